@@ -1,0 +1,13 @@
+# Shared helpers for the project's CMake files.
+
+# Every source directory puts its headers under the include root `src/`,
+# so code includes "state/database/records.h" and the like.
+set(TALLYVANE_SRC_ROOT "${PROJECT_SOURCE_DIR}/src")
+
+# tallyvane_test(NAME SOURCES... LIBS ...): a GoogleTest executable registered with CTest.
+function(tallyvane_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

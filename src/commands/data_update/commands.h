@@ -1,0 +1,13 @@
+#pragma once
+
+#include <asio/awaitable.hpp>
+
+#include "platform/app/call.h"
+
+// The synchronisation commands as the dispatcher runs them.
+namespace tallyvane::data_update {
+
+asio::awaitable<app::Reply> check_data_update_command();
+asio::awaitable<app::Reply> force_data_update_command();
+
+}  // namespace tallyvane::data_update

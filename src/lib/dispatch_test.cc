@@ -1,0 +1,116 @@
+#include "lib/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+
+#include "lib/arguments.h"
+#include "lib/startup.h"
+#include "platform/app/application.h"
+
+namespace tallyvane::lib {
+namespace {
+
+using nlohmann::json;
+
+struct DecodeCase {
+  const char* args;
+  const char* expected;  // the rejection text, or "" when `page` decodes
+};
+
+TEST(Arguments, U64DecodingFollowsTheReaderRules) {
+  const DecodeCase cases[] = {
+      {R"({"page": 3})", ""},
+      {R"({"page": 18446744073709551615})", ""},
+      {R"({"page": "3"})", "invalid args `page` for command `get_lottery_records`: invalid type: string \"3\", expected u64"},
+      {R"({"page": -1})", "invalid args `page` for command `get_lottery_records`: invalid value: integer `-1`, expected u64"},
+      {R"({"page": 1.5})", "invalid args `page` for command `get_lottery_records`: invalid type: floating point `1.5`, expected u64"},
+      {R"({"page": 1e3})", "invalid args `page` for command `get_lottery_records`: invalid type: floating point `1000.0`, expected u64"},
+      {R"({"page": null})", "invalid args `page` for command `get_lottery_records`: invalid type: null, expected u64"},
+      {R"({"page": true})", "invalid args `page` for command `get_lottery_records`: invalid type: boolean `true`, expected u64"},
+      {R"({"page": 18446744073709551616})", "invalid args `page` for command `get_lottery_records`: invalid type: floating point `1.8446744073709552e+19`, expected u64"},
+      {R"({})", "invalid args `page` for command `get_lottery_records`: command get_lottery_records missing required key page"},
+      {R"([1, 2])", "invalid args `page` for command `get_lottery_records`: command get_lottery_records missing required key page"},
+  };
+  for (const auto& c : cases) {
+    auto decoded = u64_argument(json::parse(c.args), "get_lottery_records", "page");
+    if (*c.expected == '\0') {
+      EXPECT_TRUE(decoded.has_value()) << c.args;
+    } else {
+      ASSERT_FALSE(decoded.has_value()) << c.args;
+      EXPECT_EQ(decoded.error(), c.expected) << c.args;
+    }
+  }
+}
+
+TEST(Arguments, TextAndBooleanTakeOnlyTheirOwnJsonType) {
+  EXPECT_EQ(text_argument(json::parse(R"({"url": "x"})"), "download_update", "url").value(), "x");
+  EXPECT_EQ(text_argument(json::parse(R"({"url": 5})"), "download_update", "url").error(),
+            "invalid args `url` for command `download_update`: invalid type: integer `5`, expected a string");
+  EXPECT_EQ(bool_argument(json::parse(R"({"sortDesc": false})"), "get_lottery_records", "sortDesc").value(), false);
+  EXPECT_EQ(bool_argument(json::parse(R"({"sortDesc": 0})"), "get_lottery_records", "sortDesc").error(),
+            "invalid args `sortDesc` for command `get_lottery_records`: invalid type: integer `0`, expected a boolean");
+}
+
+TEST(Dispatch, MatchesNamesExactly) {
+  for (const char* name : {"get_lottery_types", "get_lottery_records", "get_default_data_dir", "check_data_update",
+                           "force_data_update", "check_update_manual", "check_update", "download_update",
+                           "install_update"}) {
+    EXPECT_TRUE(is_command_name(name)) << name;
+  }
+  for (const char* name : {"Get_lottery_types", "get_lottery_type", "get_lottery_types ", "", "check_updat",
+                           "plugin:app|version"}) {
+    EXPECT_FALSE(is_command_name(name)) << name;
+  }
+}
+
+// Runs one call through a real application and waits for its answer.
+class DispatchCalls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app::Builder builder;
+    builder.setup(setup_app).invoke_handler(dispatch_command);
+    application_ = std::move(*builder.build(config::build_app_context({})));
+    ASSERT_TRUE(application_->run_setup().has_value());
+  }
+
+  app::Reply call(std::string name, json args) {
+    std::promise<app::Reply> answered;
+    auto future = answered.get_future();
+    application_->handle_call(app::Call{
+        .name = std::move(name),
+        .args = std::move(args),
+        .reply = app::ReplyChannel([&answered](app::Reply reply) { answered.set_value(std::move(reply)); }),
+        .app = application_->handle()});
+    EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    return future.get();
+  }
+
+  std::unique_ptr<app::Application> application_;
+};
+
+TEST_F(DispatchCalls, UnknownNamesAreRejectedAsSent) {
+  EXPECT_EQ(call("Get_lottery_types", json::object()).error(), "Command Get_lottery_types not found");
+  EXPECT_EQ(call("get_lottery_types ", json::object()).error(), "Command get_lottery_types  not found");
+}
+
+TEST_F(DispatchCalls, TheFirstUnreadableArgumentRejectsTheCall) {
+  EXPECT_EQ(call("get_lottery_records", json::object()).error(),
+            "invalid args `lotteryType` for command `get_lottery_records`: command get_lottery_records missing "
+            "required key lotteryType");
+  EXPECT_EQ(call("get_lottery_records", json{{"page", 1}, {"sortDesc", true}}).error(),
+            "invalid args `lotteryType` for command `get_lottery_records`: command get_lottery_records missing "
+            "required key lotteryType");
+  EXPECT_EQ(call("get_lottery_records", json{{"lotteryType", "ssq"}, {"page", "1"}}).error(),
+            "invalid args `page` for command `get_lottery_records`: invalid type: string \"1\", expected u64");
+  EXPECT_EQ(call("get_lottery_records", "not an object").error(),
+            "invalid args `lotteryType` for command `get_lottery_records`: command get_lottery_records missing "
+            "required key lotteryType");
+  EXPECT_EQ(call("install_update", json::object()).error(),
+            "invalid args `installerPath` for command `install_update`: command install_update missing required key "
+            "installerPath");
+}
+
+}  // namespace
+}  // namespace tallyvane::lib

@@ -1,0 +1,77 @@
+#include "platform/tasks/async_rw_lock.h"
+
+#include <asio/co_spawn.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_future.hpp>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <vector>
+
+namespace tallyvane::tasks {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(AsyncRwLock, ReadersShareAndWritersExclude) {
+  asio::thread_pool pool(4);
+  AsyncRwLock<int> lock(0);
+  std::atomic<int> inside_readers = 0;
+  std::atomic<int> max_readers = 0;
+  std::atomic<bool> overlap = false;
+
+  auto reader = [&]() -> asio::awaitable<void> {
+    auto guard = co_await lock.read();
+    int now = ++inside_readers;
+    int seen = max_readers.load();
+    while (now > seen && !max_readers.compare_exchange_weak(seen, now)) {}
+    asio::steady_timer timer(co_await asio::this_coro::executor, 20ms);
+    co_await timer.async_wait(asio::use_awaitable);
+    --inside_readers;
+  };
+  auto writer = [&]() -> asio::awaitable<void> {
+    auto guard = co_await lock.write();
+    if (inside_readers != 0) overlap = true;
+    ++*guard;
+    asio::steady_timer timer(co_await asio::this_coro::executor, 5ms);
+    co_await timer.async_wait(asio::use_awaitable);
+    if (inside_readers != 0) overlap = true;
+  };
+
+  std::vector<std::future<void>> done;
+  for (int i = 0; i < 4; ++i) done.push_back(asio::co_spawn(pool, reader(), asio::use_future));
+  for (int i = 0; i < 3; ++i) done.push_back(asio::co_spawn(pool, writer(), asio::use_future));
+  for (int i = 0; i < 4; ++i) done.push_back(asio::co_spawn(pool, reader(), asio::use_future));
+  for (auto& f : done) f.get();
+
+  EXPECT_FALSE(overlap);
+  EXPECT_GE(max_readers.load(), 2);
+  auto read_value = [&]() -> asio::awaitable<int> { co_return *co_await lock.read(); };
+  EXPECT_EQ(asio::co_spawn(pool, read_value(), asio::use_future).get(), 3);
+}
+
+TEST(AsyncRwLock, WaitingDoesNotHoldTheWorkerThread) {
+  // One worker thread: a writer waiting for a reader must let that reader's
+  // task run to its end on the same thread.
+  asio::thread_pool pool(1);
+  AsyncRwLock<int> lock(0);
+  auto held_reader = [&]() -> asio::awaitable<void> {
+    auto guard = co_await lock.read();
+    asio::steady_timer timer(co_await asio::this_coro::executor, 20ms);
+    co_await timer.async_wait(asio::use_awaitable);
+  };
+  auto writer = [&]() -> asio::awaitable<int> {
+    auto guard = co_await lock.write();
+    co_return ++*guard;
+  };
+  auto first = asio::co_spawn(pool, held_reader(), asio::use_future);
+  auto second = asio::co_spawn(pool, writer(), asio::use_future);
+  ASSERT_EQ(second.wait_for(5s), std::future_status::ready);
+  EXPECT_EQ(second.get(), 1);
+  first.get();
+}
+
+}  // namespace
+}  // namespace tallyvane::tasks
