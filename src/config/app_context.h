@@ -1,10 +1,9 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdint>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,11 +32,11 @@ struct AppConfig {
   std::string identifier;
   std::vector<WindowConfig> windows;
   std::string content_security_policy;
-  std::string dev_url;            // the development server, always parsed
-  bool use_dev_server = false;    // true only in a development build
+  std::string dev_url;          // the development server, always parsed
+  bool use_dev_server = false;  // true only in a development build
   std::string frontend_dist;
   std::vector<std::string> bundle_icons;
-  nlohmann::json plugins;         // {"updater": {"endpoints": [...], "pubkey": "..."}}
+  nlohmann::json plugins;  // {"updater": {"endpoints": [...], "pubkey": "..."}}
   bool inject_global_api = true;
 };
 

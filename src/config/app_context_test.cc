@@ -92,7 +92,8 @@ TEST(SemanticVersion, Parses) {
   } cases[] = {
       {"0.0.8", SemanticVersion{.major = 0, .minor = 0, .patch = 8, .pre_release = "", .build = ""}},
       {"10.20.30", SemanticVersion{.major = 10, .minor = 20, .patch = 30, .pre_release = "", .build = ""}},
-      {"1.2.3-rc.1+build.5", SemanticVersion{.major = 1, .minor = 2, .patch = 3, .pre_release = "rc.1", .build = "build.5"}},
+      {"1.2.3-rc.1+build.5",
+       SemanticVersion{.major = 1, .minor = 2, .patch = 3, .pre_release = "rc.1", .build = "build.5"}},
       {"1.2.3+a-b", SemanticVersion{.major = 1, .minor = 2, .patch = 3, .pre_release = "", .build = "a-b"}},
       {"", std::nullopt},
       {"1.2", std::nullopt},

@@ -6,6 +6,7 @@ namespace tallyvane::config {
 
 namespace {
 
+// clang-format off
 constexpr auto kAppDefault = std::to_array<std::string_view>(
     {"bundle_type", "host_version", "identifier", "name", "register_listener", "remove_listener", "version"});
 constexpr auto kApp = std::to_array<std::string_view>({"app_hide", "app_show", "bundle_type", "default_window_icon",
@@ -88,6 +89,8 @@ constexpr auto kMainGrants = std::to_array<std::string_view>(
     {"core:default", "core:window:allow-center", "core:window:allow-close", "core:window:allow-hide",
      "core:window:allow-show", "core:window:allow-maximize", "core:window:allow-minimize",
      "core:window:allow-unmaximize", "shell:allow-open", "updater:default"});
+
+// clang-format on
 
 }  // namespace
 

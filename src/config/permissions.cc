@@ -105,7 +105,8 @@ bool PermissionAuthority::allows(std::string_view command_key, std::string_view 
   auto found = capability_.find(command_key);
   if (found == capability_.end()) return false;
   return std::ranges::any_of(found->second, [&](const AllowedCommand& entry) {
-    return std::ranges::any_of(entry.windows, [&](const WindowPattern& pattern) { return pattern.matches(window_label); });
+    return std::ranges::any_of(entry.windows,
+                               [&](const WindowPattern& pattern) { return pattern.matches(window_label); });
   });
 }
 

@@ -12,6 +12,7 @@ namespace tallyvane::config {
 namespace {
 
 // The commands window "main" may call, by group.
+// clang-format off
 const std::pair<std::string_view, std::string_view> kPermittedByGroup[] = {
     {"app", "bundle_type identifier name register_listener remove_listener version host_version"},
     {"event", "emit emit_to listen unlisten"},
@@ -34,6 +35,7 @@ const std::pair<std::string_view, std::string_view> kPermittedByGroup[] = {
      "is_maximizable is_maximized is_minimizable is_minimized is_resizable is_visible maximize minimize "
      "monitor_from_point outer_position outer_size primary_monitor scale_factor show theme title unmaximize"},
 };
+// clang-format on
 
 std::set<std::string> permitted_keys() {
   std::set<std::string> keys;
@@ -64,6 +66,7 @@ TEST(Permissions, MainWindowIsAllowedExactlyTheHundredCommands) {
 }
 
 TEST(Permissions, RefusesWhatIsNotGranted) {
+  // clang-format off
   const std::string_view refused[] = {
       "plugin:window|set_title", "plugin:window|set_size", "plugin:window|set_position", "plugin:window|create",
       "plugin:webview|create_webview", "plugin:webview|create_webview_window", "plugin:shell|execute",
@@ -76,6 +79,7 @@ TEST(Permissions, RefusesWhatIsNotGranted) {
       // The program's own commands are never permission-checked, so they hold no entry.
       "get_lottery_records", "plugin:get_lottery_records",
   };
+  // clang-format on
   for (std::string_view key : refused) EXPECT_FALSE(authority().allows(key, "main")) << key;
 }
 

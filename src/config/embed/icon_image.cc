@@ -39,7 +39,8 @@ std::expected<std::vector<std::uint8_t>, std::string> first_icon_rgba(std::span<
   if (ico[entry] != kSide || ico[entry + 1] != kSide) return std::unexpected("the first image is not 32 x 32");
   const std::size_t size = little_endian(ico, entry + 8, 4);
   const std::size_t offset = little_endian(ico, entry + 12, 4);
-  if (offset > ico.size() || size > ico.size() - offset) return std::unexpected("the first image lies outside the file");
+  if (offset > ico.size() || size > ico.size() - offset)
+    return std::unexpected("the first image lies outside the file");
   std::span<const std::uint8_t> png = ico.subspan(offset, size);
   if (png.size() < kPngSignature.size() || !std::equal(kPngSignature.begin(), kPngSignature.end(), png.begin()))
     return std::unexpected("the first image is not stored as PNG");

@@ -20,8 +20,8 @@ namespace {
 std::expected<std::vector<std::uint8_t>, std::string> compress(const std::vector<std::uint8_t>& bytes) {
   std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(bytes.size()) + 64);
   std::size_t size = out.size();
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                             bytes.data(), &size, out.data()))
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(), bytes.data(),
+                             &size, out.data()))
     return std::unexpected("brotli compression failed");
   out.resize(size);
   return out;
@@ -92,7 +92,8 @@ std::expected<PageTable, std::string> build_page_table(const fs::path& dist) {
   for (const auto& [path, bytes] : plain) {
     if (!path.ends_with(".html")) continue;
     table.html_pages.push_back(path);
-    for (const std::string& source : script_sources(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+    for (const std::string& source :
+         script_sources(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
       auto script = script_asset_path(path, source);
       if (!script || !hashed.insert(*script).second) continue;
       auto found = plain.find(*script);

@@ -14,9 +14,9 @@ struct CompressedAsset {
 };
 
 struct PageTable {
-  std::vector<CompressedAsset> assets;        // sorted by path
-  std::vector<std::string> script_hashes;     // "'sha256-…'" of every script an HTML page loads
-  std::vector<std::string> html_pages;        // paths of the HTML pages, each with no hashes of its own
+  std::vector<CompressedAsset> assets;     // sorted by path
+  std::vector<std::string> script_hashes;  // "'sha256-…'" of every script an HTML page loads
+  std::vector<std::string> html_pages;     // paths of the HTML pages, each with no hashes of its own
 };
 
 // Reads every file below `dist`, compresses it (brotli, quality 11) and hashes
