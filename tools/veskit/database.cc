@@ -11,7 +11,8 @@ constexpr int kBusyTimeoutMs = 5000;
 
 DbError error_of(sqlite3* db, int rc) {
   if (db == nullptr) return DbError{DbError::Kind::Sqlite, rc & 0xff, rc, sqlite3_errstr(rc)};
-  return DbError{DbError::Kind::Sqlite, sqlite3_errcode(db), sqlite3_extended_errcode(db), sqlite3_errmsg(db)};
+  const int extended = sqlite3_extended_errcode(db);
+  return DbError{DbError::Kind::Sqlite, extended & 0xff, extended, sqlite3_errmsg(db)};
 }
 
 std::string_view storage_class_name(int type) {
