@@ -70,14 +70,17 @@ export async function screenshot(page, name) {
   await page.screenshot({ path: join(shotDir, `${name}.png`) })
 }
 
-// Runs in the page before its scripts. `scenario` maps a command name to
+// Runs in the page before its scripts. `scenario` maps a command name to a
+// rule, or to a list of rules used one per call (the last one repeats):
 // { resolve: value }, { reject: text }, { hold: true } (answered later by the
-// test through window.__host.settle) or { pages: { code: count } } for
-// generated record pages. Commands it does not name reject as unknown.
+// test through window.__host.settle) or { pages: { code: count }, numbers:
+// { code: [...] } } for generated record pages. Commands it does not name
+// reject as unknown.
 export function installHostStub(scenario) {
   const calls = []
   const held = []
-  const makePage = (counts, args) => {
+  const uses = {}
+  const makePage = ({ pages: counts, numbers = {} }, args) => {
     const total = counts[args.lotteryType] ?? 0
     const totalPages = Math.ceil(total / args.pageSize)
     const first = (args.page - 1) * args.pageSize
@@ -86,7 +89,7 @@ export function installHostStub(scenario) {
       const n = args.sortDesc ? total - i : i + 1
       data.push({
         period: `2024${String(n).padStart(3, '0')}`,
-        numbers: [1, 2, 3, 4, 5, 6, 7],
+        numbers: numbers[args.lotteryType] ?? [1, 2, 3, 4, 5, 6, 7],
         draw_date: `2024-01-${String((n % 28) + 1).padStart(2, '0')}`,
         total_sales: String(1000 + n),
       })
@@ -106,13 +109,18 @@ export function installHostStub(scenario) {
   window.hostIpcObject = {
     invoke(cmd, args = {}, options) {
       calls.push({ cmd, args })
-      const rule = scenario[cmd]
+      let rule = scenario[cmd]
+      if (Array.isArray(rule)) {
+        const n = uses[cmd] ?? 0
+        uses[cmd] = n + 1
+        rule = rule[Math.min(n, rule.length - 1)]
+      }
       if (rule === undefined) return Promise.reject(`Command ${cmd} not found`)
       if (rule.hold) {
         return new Promise((resolve, reject) => held.push({ cmd, args, resolve, reject }))
       }
       if (rule.reject !== undefined) return Promise.reject(rule.reject)
-      if (rule.pages) return Promise.resolve(makePage(rule.pages, args))
+      if (rule.pages) return Promise.resolve(makePage(rule, args))
       return Promise.resolve(rule.resolve)
     },
   }
@@ -129,3 +137,34 @@ export async function openPage(browser, url, scenario) {
 }
 
 export const hostCalls = (page) => page.evaluate(() => window.__host.calls)
+export const commandNames = async (page) => (await hostCalls(page)).map((c) => c.cmd)
+
+// Waits until the stub holds `count` unanswered calls of `cmd`; gives the index
+// of the newest one for window.__host.settle.
+export async function heldCall(page, cmd, count = 1) {
+  await page.waitForFunction(
+    ([name, n]) => window.__host.held.filter((h) => h.cmd === name).length >= n,
+    [cmd, count],
+  )
+  return page.evaluate(([name, n]) => {
+    const held = window.__host.held
+    let seen = 0
+    for (let i = 0; i < held.length; i++) if (held[i].cmd === name && ++seen === n) return i
+  }, [cmd, count])
+}
+
+export const settle = (page, index, ok, value) =>
+  page.evaluate(([i, o, v]) => window.__host.settle(i, o, v), [index, ok, value])
+
+export const text = (page, selector) => page.locator(selector).innerText()
+export const count = (page, selector) => page.locator(selector).count()
+
+export const SEVEN_GAMES = [
+  { id: 'ssq', name: '双色球', total_count: 45 },
+  { id: 'dlt', name: '大乐透', total_count: 30 },
+  { id: 'fc3d', name: '福彩3D', total_count: 0 },
+  { id: 'p3', name: '排列三', total_count: 0 },
+  { id: 'p5', name: '排列五', total_count: 3 },
+  { id: 'qxc', name: '七星彩', total_count: 1 },
+  { id: 'kl8', name: '快乐8', total_count: 1 },
+]
