@@ -19,7 +19,7 @@ constexpr Entry kProvided[] = {
     {"plugin:app|name", HostCommand::kAppName},
     {"plugin:app|version", HostCommand::kAppVersion},
     {"plugin:app|identifier", HostCommand::kAppIdentifier},
-    {"plugin:app|webview_version", HostCommand::kAppWebViewVersion},
+    {"plugin:app|host_version", HostCommand::kAppHostVersion},
     {"plugin:window|title", HostCommand::kWindowTitle},
     {"plugin:window|close", HostCommand::kWindowClose},
     {"plugin:window|minimize", HostCommand::kWindowMinimize},

@@ -20,7 +20,7 @@ enum class HostCommand {
   kAppName,
   kAppVersion,
   kAppIdentifier,
-  kAppWebViewVersion,
+  kAppHostVersion,
   kWindowTitle,
   kWindowClose,
   kWindowMinimize,

@@ -152,7 +152,7 @@ void WebWindow::run_host_command(HostCommand command, const nlohmann::json& args
     return;
   }
   switch (command) {
-    case HostCommand::kAppWebViewVersion:
+    case HostCommand::kAppHostVersion:  // the WebKitGTK release this layer runs on
       reply.send(nlohmann::json(fmt::format("{}.{}.{}", webkit_get_major_version(), webkit_get_minor_version(),
                                             webkit_get_micro_version()))
                      .dump());
