@@ -213,6 +213,15 @@ describe('data-sync indicator', () => {
     assert.equal((await commandNames(page)).filter((n) => n === 'force_data_update').length, 2)
     await page.close()
   })
+  it('keeps a failed forced update on screen after the start-up check\'s hiding time', async () => {
+    const { page } = await openTab(base({ check_data_update: { resolve: true }, force_data_update: { reject: 'HTTP 503' } }))
+    await waitIndicator(page, 'updated')
+    await page.click('.data-status')
+    await waitIndicator(page, 'error')
+    await page.waitForTimeout(5500)
+    assert.equal((await indicator(page))?.title, '数据更新失败')
+    await page.close()
+  })
 })
 
 describe('update star and menu', () => {
