@@ -9,12 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "config/build_settings.h"
 #include "config/permissions.h"
 #include "config/semantic_version.h"
 
 namespace tallyvane::config {
 
-inline constexpr std::string_view kProductName = "Tallyvane";
+inline constexpr std::string_view kProductName = build_settings::kProductName;
 
 struct WindowConfig {
   std::string label;
