@@ -9,13 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "config/build_settings.h"
 #include "config/permissions.h"
 #include "config/semantic_version.h"
 
 namespace tallyvane::config {
 
-inline constexpr std::string_view kProductName = build_settings::kProductName;
+inline constexpr std::string_view kProductName = "Tallyvane";
 
 struct WindowConfig {
   std::string label;
