@@ -11,6 +11,8 @@ namespace tallyvane::data_update {
 namespace {
 
 using testing::create_database;
+using testing::make_line;
+using testing::number_count_of;
 using testing::rows;
 using testing::ScratchDirectory;
 using testing::single;
@@ -55,21 +57,6 @@ TEST(GameLayouts, StatementsNameEveryColumnOfTheirTable) {
   EXPECT_EQ(find_game_layout("kl8")->columns.back().name, "select_1_1_amount");
   EXPECT_EQ(find_game_layout("dlt")->columns.back().name, "additional_first_prize_amount");
   EXPECT_EQ(find_game_layout("nope"), nullptr);
-}
-
-// A line of `count` fields: period, date, the numbers 1..N, then "f<index>".
-ResultLine make_line(std::string period, unsigned number_count, size_t count) {
-  ResultLine line = {std::move(period), "20240105"};
-  for (size_t i = 2; i < count; ++i)
-    line.push_back(i < 2 + number_count ? std::to_string(i - 1) : fmt::format("f{}", i));
-  return line;
-}
-
-unsigned number_count_of(std::string_view code) {
-  for (const LotterySource& source : LOTTERY_SOURCES) {
-    if (source.code == code) return source.number_count;
-  }
-  return 0;
 }
 
 std::expected<std::uint64_t, std::string> store(sqlite3* db, std::string_view code, std::vector<ResultLine> lines) {

@@ -97,6 +97,21 @@ inline std::string single(sqlite3* db, const std::string& sql) {
   return result.empty() || result[0].empty() ? "<no row>" : result[0][0];
 }
 
+// A line of `count` fields: period, date, the numbers 1..N, then "f<index>".
+inline ResultLine make_line(std::string period, unsigned number_count, size_t count) {
+  ResultLine line = {std::move(period), "20240105"};
+  for (size_t i = 2; i < count; ++i)
+    line.push_back(i < 2 + number_count ? std::to_string(i - 1) : fmt::format("f{}", i));
+  return line;
+}
+
+inline unsigned number_count_of(std::string_view code) {
+  for (const LotterySource& source : LOTTERY_SOURCES) {
+    if (source.code == code) return source.number_count;
+  }
+  return 0;
+}
+
 // Runs one coroutine to its end on a thread of its own.
 template <typename T>
 T run(asio::awaitable<T> task) {
