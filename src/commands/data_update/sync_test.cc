@@ -1,11 +1,11 @@
 #include "commands/data_update/sync.h"
 
+#include <sqlite3.h>
+
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/ip/tcp.hpp>
 #include <asio/steady_timer.hpp>
-#include <sqlite3.h>
-
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -32,7 +32,8 @@ std::string game_file(std::string_view code, int count, int first_period = 20240
   unsigned fields = std::max(find_game_layout(code)->full_row_fields, 122u * (code == "kl8"));
   std::string text;
   for (int i = 0; i < count; ++i) {
-    text += fmt::format("{}\n", fmt::join(make_line(std::to_string(first_period + i), number_count_of(code), fields), " "));
+    text +=
+        fmt::format("{}\n", fmt::join(make_line(std::to_string(first_period + i), number_count_of(code), fields), " "));
   }
   return text;
 }
@@ -46,7 +47,8 @@ struct DrawServer {
   std::vector<httplib::Headers> requests;
 
   DrawServer() {
-    for (const LotterySource& source : LOTTERY_SOURCES) files[std::string(source.file_name)] = game_file(source.code, 2);
+    for (const LotterySource& source : LOTTERY_SOURCES)
+      files[std::string(source.file_name)] = game_file(source.code, 2);
   }
   void start() {
     loopback.server.Get(R"(/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
@@ -125,8 +127,9 @@ TEST(SyncRun, StoresEveryGameAndRecordsIt) {
   }
   EXPECT_EQ(std::count(results.begin(), results.end(), ','), 6);
 
-  EXPECT_EQ(rows(db.get(), "SELECT lottery_type, records_count, status, last_sync IS NOT NULL FROM sync_status "
-                           "ORDER BY lottery_type"),
+  EXPECT_EQ(rows(db.get(),
+                 "SELECT lottery_type, records_count, status, last_sync IS NOT NULL FROM sync_status "
+                 "ORDER BY lottery_type"),
             (std::vector<std::vector<std::string>>{{"dlt", "2", "completed", "1"},
                                                    {"fc3d", "2", "completed", "1"},
                                                    {"kl8", "2", "completed", "1"},
@@ -194,20 +197,44 @@ TEST(SyncRun, GameOutcomesAndTheAnswer) {
   const std::string short_lines = "\n \r\n\t\n2024001 20240105\n\xE3\x80\x80\n";
   const std::string unstorable = "1 2 3\n2024001 20240105 x 1 2\n";
   const Case cases[] = {
-      {"one file missing", {{"dlt_asc.txt", "<missing>"}}, true, true, {{"dlt", "HTTP 404 Not Found for {url}/dlt_asc.txt"}}},
-      {"empty and short lines", {{"ssq_asc.txt", short_lines}, {"kl82_asc.txt", ""}}, true, true,
+      {"one file missing",
+       {{"dlt_asc.txt", "<missing>"}},
+       true,
+       true,
+       {{"dlt", "HTTP 404 Not Found for {url}/dlt_asc.txt"}}},
+      {"empty and short lines",
+       {{"ssq_asc.txt", short_lines}, {"kl82_asc.txt", ""}},
+       true,
+       true,
        {{"ssq", "empty"}, {"kl8", "empty"}}},
       {"lines the store skips", {{"pl3_asc.txt", unstorable}}, true, true, {{"p3", "records:0"}}},
       {"everything counts 0",
-       {{"ssq_asc.txt", unstorable}, {"dlt_asc.txt", unstorable}, {"3d_asc.txt", unstorable},
-        {"pl3_asc.txt", unstorable}, {"pl5_asc.txt", unstorable}, {"7xc_asc.txt", unstorable},
+       {{"ssq_asc.txt", unstorable},
+        {"dlt_asc.txt", unstorable},
+        {"3d_asc.txt", unstorable},
+        {"pl3_asc.txt", unstorable},
+        {"pl5_asc.txt", unstorable},
+        {"7xc_asc.txt", unstorable},
         {"kl82_asc.txt", short_lines}},
-       true, false,
-       {{"ssq", "records:0"}, {"dlt", "records:0"}, {"fc3d", "records:0"}, {"p3", "records:0"}, {"p5", "records:0"},
-        {"qxc", "records:0"}, {"kl8", "empty"}}},
-      {"no data.db anywhere", {{"pl5_asc.txt", short_lines}}, false, false,
-       {{"ssq", "Could not find data.db"}, {"dlt", "Could not find data.db"}, {"fc3d", "Could not find data.db"},
-        {"p3", "Could not find data.db"}, {"p5", "empty"}, {"qxc", "Could not find data.db"},
+       true,
+       false,
+       {{"ssq", "records:0"},
+        {"dlt", "records:0"},
+        {"fc3d", "records:0"},
+        {"p3", "records:0"},
+        {"p5", "records:0"},
+        {"qxc", "records:0"},
+        {"kl8", "empty"}}},
+      {"no data.db anywhere",
+       {{"pl5_asc.txt", short_lines}},
+       false,
+       false,
+       {{"ssq", "Could not find data.db"},
+        {"dlt", "Could not find data.db"},
+        {"fc3d", "Could not find data.db"},
+        {"p3", "Could not find data.db"},
+        {"p5", "empty"},
+        {"qxc", "Could not find data.db"},
         {"kl8", "Could not find data.db"}}},
   };
   for (const Case& c : cases) {
@@ -232,7 +259,7 @@ TEST(SyncRun, GameOutcomesAndTheAnswer) {
     std::uint64_t total = 0;
     for (const LotterySource& source : LOTTERY_SOURCES) {
       auto outcome = c.outcomes.contains(std::string(source.code)) ? c.outcomes.at(std::string(source.code))
-                                                                    : std::string("records:2");
+                                                                   : std::string("records:2");
       if (outcome.starts_with("records:")) {
         std::uint64_t count = std::stoull(outcome.substr(8));
         auto game = game_log(source, url, 2, count);
@@ -262,10 +289,9 @@ TEST(SyncRun, GameOutcomesAndTheAnswer) {
       // A sync_status row exactly for the games that stored their lines.
       for (const LotterySource& source : LOTTERY_SOURCES) {
         auto outcome = c.outcomes.contains(std::string(source.code)) ? c.outcomes.at(std::string(source.code))
-                                                                      : std::string("records:2");
-        std::string recorded =
-            single(db->get(), fmt::format("SELECT records_count FROM sync_status WHERE lottery_type = '{}'",
-                                          source.code));
+                                                                     : std::string("records:2");
+        std::string recorded = single(
+            db->get(), fmt::format("SELECT records_count FROM sync_status WHERE lottery_type = '{}'", source.code));
         EXPECT_EQ(recorded, outcome.starts_with("records:") ? outcome.substr(8) : "<no row>") << source.code;
       }
     }
@@ -299,11 +325,28 @@ TEST(FetchResultLines, SplitsLinesAndFields) {
       {"LF", "2024001 2024-01-05 3\n", "text/plain", {abc}},
       {"CR LF", "2024001 2024-01-05 3\r\n", "text/plain", {abc}},
       {"last line without a line feed", "x y z\n2024001 2024-01-05 3", "text/plain", {{"x", "y", "z"}, abc}},
-      {"bare CR joins lines", "2024001 2024-01-05 3\r2024002 d 4\r", "text/plain",
+      {"bare CR joins lines",
+       "2024001 2024-01-05 3\r2024002 d 4\r",
+       "text/plain",
        {{"2024001", "2024-01-05", "3", "2024002", "d", "4"}}},
-      {"tabs, runs of blanks, U+3000", "\t2024001\t\t2024-01-05\xE3\x80\x80" "3  \n", "text/plain", {abc}},
-      {"UTF-8 byte-order mark", "\xEF\xBB\xBF" "2024001 2024-01-05 3\n", "text/plain", {abc}},
-      {"UTF-16 body", std::string("\xFF\xFE" "1\0 \0" "2\0 \0" "3\0\n\0", 14), "text/plain", {{"1", "2", "3"}}},
+      {"tabs, runs of blanks, U+3000",
+       "\t2024001\t\t2024-01-05\xE3\x80\x80"
+       "3  \n",
+       "text/plain",
+       {abc}},
+      {"UTF-8 byte-order mark",
+       "\xEF\xBB\xBF"
+       "2024001 2024-01-05 3\n",
+       "text/plain",
+       {abc}},
+      {"UTF-16 body",
+       std::string("\xFF\xFE"
+                   "1\0 \0"
+                   "2\0 \0"
+                   "3\0\n\0",
+                   14),
+       "text/plain",
+       {{"1", "2", "3"}}},
       {"charset named", "\xCB\xAB a b\n", "text/plain; charset=GBK", {{"\xE5\x8F\x8C", "a", "b"}}},
       {"short lines dropped", "a b\n\n   \nc\n", "text/plain", {}},
       {"malformed bytes", "\xFF a b\n", "text/plain", {{"\xEF\xBF\xBD", "a", "b"}}},
@@ -410,7 +453,8 @@ TEST(SyncRun, RunsBesideConcurrentQueries) {
   ScratchDirectory scratch;
   Connection db = create_database("data.db");
   DrawServer server;
-  for (const LotterySource& source : LOTTERY_SOURCES) server.files[std::string(source.file_name)] = game_file(source.code, 1500);
+  for (const LotterySource& source : LOTTERY_SOURCES)
+    server.files[std::string(source.file_name)] = game_file(source.code, 1500);
   server.start();
   SyncRecorder sync(server.loopback.url());
   sync.settings.pause = 0ms;
@@ -432,7 +476,8 @@ TEST(SyncRun, RunsBesideConcurrentQueries) {
           sqlite3_stmt* statement = nullptr;
           int code = sqlite3_prepare_v2(connection->get(), sql.c_str(), -1, &statement, nullptr);
           if (code == SQLITE_OK) {
-            while ((code = sqlite3_step(statement)) == SQLITE_ROW) {}
+            while ((code = sqlite3_step(statement)) == SQLITE_ROW) {
+            }
           }
           if (code != SQLITE_DONE && code != SQLITE_OK && (code & 0xff) != SQLITE_BUSY) {
             std::lock_guard lock(failures_mutex);
