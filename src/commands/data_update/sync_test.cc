@@ -104,6 +104,15 @@ std::vector<std::string> game_log(const LotterySource& source, const std::string
   return lines;
 }
 
+TEST(SyncRun, ProgramSettings) {
+  detail::SyncSettings settings;
+  EXPECT_EQ(settings.base_url, DRAW_RESULT_BASE_URL);
+  EXPECT_TRUE(settings.base_url.starts_with("http://")) << settings.base_url;
+  EXPECT_FALSE(settings.base_url.ends_with("/"));
+  EXPECT_EQ(settings.pause, 5s);
+  EXPECT_EQ(settings.request_timeout, 30s);
+}
+
 TEST(SyncRun, StoresEveryGameAndRecordsIt) {
   ScratchDirectory scratch;
   Connection db = create_database("data.db");
