@@ -1,0 +1,96 @@
+#include "state/database/testing/fixture.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace tallyvane::database::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tallyvane-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+ScopedCurrentDirectory::ScopedCurrentDirectory(const std::filesystem::path& folder)
+    : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(folder);
+}
+
+ScopedCurrentDirectory::~ScopedCurrentDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
+}
+
+std::string schema_sql() {
+  std::ifstream in(TALLYVANE_SCHEMA_PATH);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::filesystem::path prepare_db_script() { return TALLYVANE_PREPARE_DB; }
+
+namespace {
+
+using RowSink = std::vector<std::string>;
+
+int collect_first_column(void* sink, int, char** values, char**) {
+  static_cast<RowSink*>(sink)->push_back(values[0] ? values[0] : "NULL");
+  return 0;
+}
+
+// Runs `sql`; the engine's error text, or "" on success.
+std::string run(const std::filesystem::path& path, std::string_view sql, RowSink* rows) {
+  sqlite3* db = nullptr;
+  std::string failure;
+  if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+    failure = sqlite3_errmsg(db);
+  } else {
+    char* error = nullptr;
+    if (sqlite3_exec(db, std::string(sql).c_str(), rows ? collect_first_column : nullptr, rows, &error) !=
+        SQLITE_OK) {
+      failure = error ? error : "unknown error";
+    }
+    sqlite3_free(error);
+  }
+  sqlite3_close(db);
+  return failure;
+}
+
+}  // namespace
+
+void exec(const std::filesystem::path& path, std::string_view sql) {
+  const std::string failure = run(path, sql, nullptr);
+  if (!failure.empty()) ADD_FAILURE() << "fixture SQL failed: " << failure << "\n" << sql;
+}
+
+std::vector<std::string> column_values(const std::filesystem::path& path, std::string_view sql) {
+  RowSink rows;
+  const std::string failure = run(path, sql, &rows);
+  if (!failure.empty()) ADD_FAILURE() << "fixture query failed: " << failure << "\n" << sql;
+  return rows;
+}
+
+bool succeeds(const std::filesystem::path& path, std::string_view sql) { return run(path, sql, nullptr).empty(); }
+
+void create_schema_db(const std::filesystem::path& path) { exec(path, schema_sql()); }
+
+void create_untyped_game_table(const std::filesystem::path& path, const Game& game) {
+  exec(path, fmt::format("CREATE TABLE {} ({});", game.code, fmt::join(game.columns, ", ")));
+}
+
+void touch(const std::filesystem::path& path) { std::ofstream{path}; }
+
+}  // namespace tallyvane::database::testing
