@@ -37,6 +37,24 @@ std::string repeat(std::string_view text, long times) {
   return result;
 }
 
+TEST(GameLayouts, MatchTheTablesOfDataDb) {
+  ScratchDirectory scratch;
+  Connection db = create_database("data.db");
+  for (const LotterySource& source : LOTTERY_SOURCES) {
+    const GameLayout* layout = find_game_layout(source.code);
+    std::vector<std::string> expected = {"period", "draw_date", "numbers"};
+    if (layout->ball_lists == BallLists::RedAndBlue) expected.insert(expected.end(), {"red_balls", "blue_ball"});
+    if (layout->ball_lists == BallLists::FrontAndBack) expected.insert(expected.end(), {"front_balls", "back_balls"});
+    for (const TextColumn& column : layout->columns) expected.push_back(column.name);
+    expected.push_back("updated_at");
+    std::vector<std::string> names;
+    for (const auto& row : rows(db.get(), fmt::format("SELECT name FROM pragma_table_info('{}')", source.code))) {
+      names.push_back(row[0]);
+    }
+    EXPECT_EQ(names, expected) << source.code;
+  }
+}
+
 TEST(GameLayouts, StatementsNameEveryColumnOfTheirTable) {
   auto marks = [](const std::string& sql) { return std::count(sql.begin(), sql.end(), '?'); };
   const std::pair<std::string_view, long> bound[] = {{"ssq", 19}, {"dlt", 34}, {"fc3d", 11}, {"p3", 10},

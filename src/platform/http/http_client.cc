@@ -212,8 +212,11 @@ asio::awaitable<Result> http_get(const HttpClient& client, std::string url, std:
       });
     }).detach();
   };
-  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(std::move(run),
-                                                                                       asio::use_awaitable);
+  // A named awaitable: g++ 12 destroys the temporaries of a co_await
+  // full-expression twice.
+  auto transfer =
+      asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(std::move(run), asio::use_awaitable);
+  co_return co_await std::move(transfer);
 }
 
 }  // namespace tallyvane::http
