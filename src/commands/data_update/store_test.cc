@@ -243,6 +243,21 @@ TEST_F(StoreTest, FailingRowKeepsTheRowsBeforeIt) {
   EXPECT_TRUE(sqlite3_get_autocommit(reopened->get()));
 }
 
+TEST_F(StoreTest, FailingCommitFailsTheGame) {
+  // A deferred foreign key is checked only at COMMIT.
+  ASSERT_EQ(sqlite3_exec(db.get(),
+                         "PRAGMA foreign_keys = ON;"
+                         "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                         "CREATE TABLE child (parent_id REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED);"
+                         "CREATE TRIGGER orphan AFTER INSERT ON p5 BEGIN INSERT INTO child VALUES (1); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  auto count = insert_other_records(db.get(), "p5", {make_line("1", 5, 10), make_line("2", 5, 10)}, 5);
+  EXPECT_EQ(count, std::unexpected(std::string("Failed to insert P5 record: FOREIGN KEY constraint failed")));
+  EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
+  EXPECT_EQ(single(db.get(), "SELECT count(*) FROM p5"), "0");
+}
+
 TEST_F(StoreTest, EachGameNamesItsFailure) {
   const std::pair<std::string_view, std::string> cases[] = {
       {"ssq", "Failed to insert SSQ record: no such table: ssq"},
