@@ -119,5 +119,22 @@ TEST(MinisignTest, RefusesUnreadableFiles) {
   EXPECT_TRUE(parse_signature(crlf).has_value());
 }
 
+TEST(MinisignTest, RefusesBytesOutsideTheBase64Alphabet) {
+  Keys keys;
+  const std::string key_file = keys.public_key_file();
+  const std::string signature = keys.sign("installer bytes\n");
+  for (char outside : {'\x80', '\xBB', '\xFF', '*'}) {
+    std::string key = key_file;
+    key[key.find('\n') + 5] = outside;
+    EXPECT_FALSE(parse_public_key(key).has_value()) << int(outside);
+    std::string setting = fixture::base64(key_file);
+    setting[setting.size() - 8] = outside;
+    EXPECT_FALSE(parse_public_key_base64(setting).has_value()) << int(outside);
+    std::string signature_file = signature;
+    signature_file[signature_file.find('\n') + 5] = outside;
+    EXPECT_FALSE(parse_signature(signature_file).has_value()) << int(outside);
+  }
+}
+
 }  // namespace
 }  // namespace tallyvane::signature
