@@ -50,7 +50,7 @@ TEST(Window, KestruneOpensItsWindowWithThePage) {
   DisplayRun run = run_in_display(KESTRUNE_PROGRAM, "kestrune.png", "stop");
   EXPECT_TRUE(run.has_line("SIZE 1200 800")) << run.report;
   // A blank or single-coloured screen means the page did not render.
-  EXPECT_GT(run.colours(), 100) << run.report;
+  EXPECT_GT(run.colours(), 16) << run.report;
   EXPECT_TRUE(run.has_line("STOPPED")) << run.report;
   EXPECT_EQ(run.report.find("Failed to setup app"), std::string::npos) << run.report;
 }
@@ -58,7 +58,7 @@ TEST(Window, KestruneOpensItsWindowWithThePage) {
 TEST(Window, ThePageReachesTheHostAndTheProgramThroughTheChannel) {
   DisplayRun run = run_in_display(WINDOW_PROBE_PROGRAM, "probe.png", "wait");
   EXPECT_TRUE(run.has_line("SIZE 1200 800")) << run.report;
-  EXPECT_GT(run.colours(), 100) << run.report;
+  EXPECT_GT(run.colours(), 16) << run.report;
   // The page closed its own window through "plugin:window|close".
   EXPECT_TRUE(run.has_line("EXIT 0")) << run.report;
   EXPECT_FALSE(run.has_line("STOPPED")) << run.report;

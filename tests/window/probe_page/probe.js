@@ -49,7 +49,7 @@ async function probe() {
   await ipc.invoke('probe_report', results);
   document.getElementById('status').textContent = 'done';
   // Leave time for a screenshot, then close through the host command.
-  setTimeout(() => ipc.invoke('plugin:window|close'), 3000);
+  setTimeout(() => ipc.invoke('plugin:window|close'), 8000);
 }
 
 probe().catch((error) => ipc.invoke('probe_report', { failed: String(error) }));
