@@ -85,3 +85,36 @@ TEST(AssetProtocol, ContentTypeByExtension) {
 
 }  // namespace
 }  // namespace tallyvane::webview
+
+namespace tallyvane::webview {
+namespace {
+
+// The program's own page, as the window is served it.
+TEST(AssetProtocol, ServesTheEmbeddedPageWithThePolicyAndTheBundleHash) {
+  const config::AppContext context = config::build_app_context(config::embedded_assets());
+  const std::string& policy = context.config.content_security_policy;
+  ASSERT_EQ(context.assets.global_script_hashes.size(), 1u);
+  const std::string& hash = context.assets.global_script_hashes[0];
+
+  auto page = serve_asset(context.assets, policy, "/index.html");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.content_type, "text/html");
+  const std::string sources = "script-src 'self' 'unsafe-inline' 'unsafe-eval'";
+  ASSERT_NE(policy.find(sources + "; "), std::string::npos) << policy;
+  std::string expected = policy;
+  expected.replace(expected.find(sources), sources.size(), sources + " " + hash);
+  EXPECT_EQ(page.content_security_policy, expected);
+  EXPECT_TRUE(page.content_security_policy->starts_with(
+      "default-src 'self'; script-src 'self' 'unsafe-inline' 'unsafe-eval' 'sha256-"));
+
+  for (const auto& [path, stream] : context.assets.assets) {
+    auto served = serve_asset(context.assets, policy, path);
+    EXPECT_EQ(served.status, 200) << path;
+    EXPECT_EQ(served.body, brotli_decompress(stream).value()) << path;
+    EXPECT_EQ(served.content_security_policy.has_value(), path.ends_with(".html")) << path;
+  }
+  EXPECT_EQ(serve_asset(context.assets, policy, "/favicon.ico").status, 404);
+}
+
+}  // namespace
+}  // namespace tallyvane::webview
