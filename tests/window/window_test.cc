@@ -2,10 +2,10 @@
 // program whose page drives the command channel.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -72,10 +72,9 @@ TEST(Window, StartUpFailuresEndWithExitCode101) {
   EXPECT_NE(no_display.find("\nFailed to setup app: cannot open the display\n"), std::string::npos) << no_display;
   EXPECT_NE(no_display.find("\nEXIT 101\n"), std::string::npos) << no_display;
 
-  std::string failed_hook = run_command(std::string("xvfb-run -a -s '-screen 0 1600x1000x24' ") +
-                                        WINDOW_PROBE_PROGRAM + " --failing-setup");
-  EXPECT_NE(failed_hook.find("Failed to setup app: the probe's setup hook failed\n"), std::string::npos)
-      << failed_hook;
+  std::string failed_hook =
+      run_command(std::string("xvfb-run -a -s '-screen 0 1600x1000x24' ") + WINDOW_PROBE_PROGRAM + " --failing-setup");
+  EXPECT_NE(failed_hook.find("Failed to setup app: the probe's setup hook failed\n"), std::string::npos) << failed_hook;
   EXPECT_NE(failed_hook.find("\nEXIT 101\n"), std::string::npos) << failed_hook;
 }
 

@@ -25,11 +25,13 @@ struct Site {
   std::string style = "body{}";
   std::vector<std::uint8_t> html_br = brotli(html), script_br = brotli(script), style_br = brotli(style);
   std::vector<std::uint8_t> broken = {0x1b, 0xff, 0x00};
-  config::EmbeddedAssets assets{
-      .assets = {{"/index.html", html_br}, {"/assets/app.js", script_br}, {"/assets/app.css", style_br},
-                 {"/other.html", html_br}, {"/broken.js", broken}},
-      .global_script_hashes = {"'sha256-AAAA'"},
-      .page_script_hashes = {{"/index.html", {}}, {"/other.html", {"'sha256-BBBB'"}}}};
+  config::EmbeddedAssets assets{.assets = {{"/index.html", html_br},
+                                           {"/assets/app.js", script_br},
+                                           {"/assets/app.css", style_br},
+                                           {"/other.html", html_br},
+                                           {"/broken.js", broken}},
+                                .global_script_hashes = {"'sha256-AAAA'"},
+                                .page_script_hashes = {{"/index.html", {}}, {"/other.html", {"'sha256-BBBB'"}}}};
 };
 
 TEST(AssetProtocol, ServesEveryAssetDecompressedWithItsType) {
@@ -62,7 +64,8 @@ TEST(AssetProtocol, HtmlPagesCarryThePolicyWithTheirScriptHashes) {
 
 TEST(AssetProtocol, RefusesUnknownPathsAndBrokenStreams) {
   Site site;
-  for (const char* path : {"/", "/missing.js", "/INDEX.HTML", "index.html", "/assets/app.js/", "/assets/../index.html"}) {
+  for (const char* path :
+       {"/", "/missing.js", "/INDEX.HTML", "index.html", "/assets/app.js/", "/assets/../index.html"}) {
     auto response = serve_asset(site.assets, kPolicy, path);
     EXPECT_EQ(response.status, 404) << path;
     EXPECT_FALSE(response.content_security_policy.has_value());
@@ -75,9 +78,14 @@ TEST(AssetProtocol, RefusesUnknownPathsAndBrokenStreams) {
 
 TEST(AssetProtocol, ContentTypeByExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/a/b.HTML", "text/html"},   {"/x.mjs", "text/javascript"},     {"/x.svg", "image/svg+xml"},
-      {"/x.woff2", "font/woff2"},   {"/x.png", "image/png"},           {"/x.json", "application/json"},
-      {"/x.tar.gz", "application/octet-stream"}, {"/noext", "application/octet-stream"},
+      {"/a/b.HTML", "text/html"},
+      {"/x.mjs", "text/javascript"},
+      {"/x.svg", "image/svg+xml"},
+      {"/x.woff2", "font/woff2"},
+      {"/x.png", "image/png"},
+      {"/x.json", "application/json"},
+      {"/x.tar.gz", "application/octet-stream"},
+      {"/noext", "application/octet-stream"},
       {"/dir.js/file", "application/octet-stream"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;

@@ -51,7 +51,8 @@ TEST(HostCommands, AppCommandsAnswerFromTheRecord) {
   EXPECT_EQ(answer_app_command(HostCommand::kAppName, context()), app::Reply("\"Tallyvane\""));
   EXPECT_EQ(answer_app_command(HostCommand::kAppIdentifier, context()), app::Reply("\"com.tallyvane.app\""));
   EXPECT_FALSE(answer_app_command(HostCommand::kWindowClose, context()).has_value());
-  EXPECT_EQ(format_version({.major = 1, .minor = 2, .patch = 3, .pre_release = "rc.1", .build = "b5"}), "1.2.3-rc.1+b5");
+  EXPECT_EQ(format_version({.major = 1, .minor = 2, .patch = 3, .pre_release = "rc.1", .build = "b5"}),
+            "1.2.3-rc.1+b5");
 }
 
 TEST(HostCommands, WindowCommandsActOnTheirOwnWindow) {
