@@ -117,6 +117,8 @@ TEST(Window, ThePageReachesTheHostAndTheProgramThroughTheChannel) {
   // The served policy carries the script hash, which turns off inline scripts.
   EXPECT_EQ(probe["inlineScriptRan"], false);
   EXPECT_EQ(probe["hostIpcFrozen"], true);
+  EXPECT_EQ(probe["loads"], 2);
+  EXPECT_EQ(probe["hostApiMembers"], (json{"app", "window", "dialog", "shell", "updater"}));
   EXPECT_EQ(probe["location"], "tallyvane://localhost/index.html");
 }
 
