@@ -1,0 +1,78 @@
+// A page of 1,000 kl8 draws (83 columns each, all filled) read into records
+// and written as JSON, against stepping the same SELECT with the raw SQLite
+// API and reading every column's text.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "ratio.h"
+#include "state/database/games.h"
+#include "state/database/queries.h"
+#include "state/database/records.h"
+#include "state/database/testing/fixture.h"
+
+namespace tallyvane::bench {
+namespace {
+
+namespace db = tallyvane::database;
+
+constexpr int kDraws = 2000;
+constexpr std::uint64_t kPageSize = 1000;
+
+struct Kl8File {
+  db::testing::TempDir dir;
+  std::filesystem::path path = dir / "data.db";
+  Kl8File() {
+    db::testing::create_schema_db(path);
+    db::testing::insert_full_draws(path, *db::find_game("kl8"), kDraws);
+  }
+};
+
+const Kl8File& kl8_file() {
+  static const Kl8File file;
+  return file;
+}
+
+void BM_Kl8PageRecordsAndJson(benchmark::State& state) {
+  const auto& path = kl8_file().path;
+  for (auto _ : state) {
+    auto page = db::query_lottery_records(path, "kl8", 2, kPageSize, true);
+    if (!page || page->data.size() != kPageSize) state.SkipWithError("the page query failed");
+    std::string json = db::serialize_paginated_result(std::move(*page));
+    benchmark::DoNotOptimize(json.data());
+  }
+}
+BENCHMARK(BM_Kl8PageRecordsAndJson)->Unit(benchmark::kMillisecond);
+
+void BM_Kl8PageRawSteps(benchmark::State& state) {
+  const std::string path = kl8_file().path.string();
+  const std::string sql = db::page_select(*db::find_game("kl8"), db::SortOrder::Descending);
+  for (auto _ : state) {
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
+                    SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_busy_timeout(handle, 5000);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr);
+    sqlite3_bind_int64(statement, 1, kPageSize);
+    sqlite3_bind_int64(statement, 2, kPageSize);
+    std::size_t bytes = 0, rows = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+      const int columns = sqlite3_column_count(statement);
+      for (int i = 0; i < columns; ++i) {
+        benchmark::DoNotOptimize(sqlite3_column_text(statement, i));
+        bytes += static_cast<std::size_t>(sqlite3_column_bytes(statement, i));
+      }
+      ++rows;
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close_v2(handle);
+    if (rows != kPageSize) state.SkipWithError("the raw page read failed");
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+BENCHMARK(BM_Kl8PageRawSteps)->Unit(benchmark::kMillisecond);
+
+const Ratio kPageGoal("BM_Kl8PageRecordsAndJson", "BM_Kl8PageRawSteps", 1.3);
+
+}  // namespace
+}  // namespace tallyvane::bench
