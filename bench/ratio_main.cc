@@ -2,7 +2,9 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include "ratio.h"
 
@@ -19,21 +21,29 @@ Ratio::Ratio(std::string measured, std::string baseline, double goal) {
 
 namespace {
 
-// Prints as the console reporter does and keeps each run's time per iteration.
+// Prints as the console reporter does and keeps the CPU time per iteration of
+// every repetition; the ratio uses the median, which a busy machine disturbs
+// least. CPU time includes the kernel's share (page faults, file reads).
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        times_[run.run_name.str()].push_back(run.GetAdjustedCPUTime());
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  const std::map<std::string, double>& times() const { return times_; }
+  std::optional<double> median(const std::string& name) const {
+    auto found = times_.find(name);
+    if (found == times_.end() || found->second.empty()) return std::nullopt;
+    std::vector<double> sorted = found->second;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+  }
 
  private:
-  std::map<std::string, double> times_;
+  std::map<std::string, std::vector<double>> times_;
 };
 
 }  // namespace
@@ -47,11 +57,10 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   for (const RatioGoal& goal : ratio_goals()) {
-    const auto& times = reporter.times();
-    auto measured = times.find(goal.measured);
-    auto baseline = times.find(goal.baseline);
-    if (measured == times.end() || baseline == times.end() || baseline->second <= 0) continue;
-    const double ratio = measured->second / baseline->second;
+    auto measured = reporter.median(goal.measured);
+    auto baseline = reporter.median(goal.baseline);
+    if (!measured || !baseline || *baseline <= 0) continue;
+    const double ratio = *measured / *baseline;
     const bool met = ratio <= goal.goal;
     fmt::print("ratio {} / {} = {:.3f} (goal at most {:.2f}: {})\n", goal.measured, goal.baseline, ratio, goal.goal,
                met ? "met" : "missed");

@@ -20,7 +20,7 @@ constexpr std::string_view kTiers[] = {"first", "second", "third",   "fourth", "
 
 // The record field's key for a generated column name, so every column name
 // points at storage that lives as long as the program.
-std::string_view field_key(const std::string& name) { return find_text_field(name)->key; }
+std::string_view field_key(const std::string& name) { return text_field_key(*find_text_field(name)); }
 
 class Columns {
  public:

@@ -103,10 +103,11 @@ TEST_F(Queries, EveryGameFillsTheFieldsOfItsColumns) {
     EXPECT_EQ(record.period, "period");
     EXPECT_EQ(record.numbers, (NumberList{1, 2}));
     EXPECT_EQ(record.draw_date, "draw_date");
-    for (const TextField& field : record_text_fields()) {
-      const bool has_column = std::find(game.columns.begin(), game.columns.end(), field.key) != game.columns.end();
-      EXPECT_EQ(record.*field.member, has_column ? std::optional<std::string>(field.key) : std::nullopt)
-          << game.code << " " << field.key;
+    for (std::size_t i = 0; i < kTextFieldCount; ++i) {
+      const std::string_view key = text_field_key(TextField(i));
+      const bool has_column = std::find(game.columns.begin(), game.columns.end(), key) != game.columns.end();
+      EXPECT_EQ(record.texts.get(TextField(i)), has_column ? std::optional<std::string_view>(key) : std::nullopt)
+          << game.code << " " << key;
     }
     const bool ssq = game.code == "ssq", dlt = game.code == "dlt";
     EXPECT_EQ(record.red_balls, ssq ? std::optional<NumberList>({1, 2}) : std::nullopt) << game.code;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 namespace tallyvane::database {
 namespace {
 
@@ -14,7 +16,7 @@ std::string record_json(const LotteryRecord& record) {
 LotteryRecord with_all_fields(std::initializer_list<std::string_view> keys) {
   LotteryRecord record{.period = "2024001", .numbers = {1, 2, 3}};
   record.draw_date = "2024-01-02";
-  for (std::string_view key : keys) record.*find_text_field(key)->member = std::string(key.substr(0, 3));
+  for (std::string_view key : keys) record.texts.set(*find_text_field(key), key.substr(0, 3));
   return record;
 }
 
@@ -22,12 +24,12 @@ TEST(RecordJson, WritesPresentFieldsOnlyInDeclarationOrder) {
   LotteryRecord ssq{.period = "2024001", .numbers = {}};
   ssq.red_balls = NumberList{};
   ssq.blue_ball = 0;
-  ssq.first_prize_amount = "0";
+  ssq.texts.set(TextField::first_prize_amount, "0");
 
   LotteryRecord dlt{.period = "24001", .numbers = {1, 2}};
   dlt.front_balls = NumberList{1};
   dlt.back_balls = NumberList{2};
-  dlt.additional_game_sales = "12";
+  dlt.texts.set(TextField::additional_game_sales, "12");
 
   const struct {
     const char* name;
@@ -79,13 +81,27 @@ TEST(RecordJson, EscapesOnlyQuotesBackslashesAndControlCharacters) {
   }
 }
 
-TEST(RecordJson, KeysOfTheTextFieldsAreTheirNames) {
-  auto fields = record_text_fields();
-  ASSERT_EQ(fields.size(), 119u);
-  EXPECT_EQ(fields.front().key, "total_sales");
-  EXPECT_EQ(fields[31].key, "select_10_10_count");
-  EXPECT_EQ(fields[108].key, "select_1_1_amount");
-  EXPECT_EQ(fields.back().key, "special_prize_amount");
+TEST(TextFields, AreNamedAndKeptInDeclarationOrder) {
+  ASSERT_EQ(kTextFieldCount, 119u);
+  EXPECT_EQ(text_field_key(TextField{0}), "total_sales");
+  EXPECT_EQ(text_field_key(TextField{31}), "select_10_10_count");
+  EXPECT_EQ(text_field_key(TextField{108}), "select_1_1_amount");
+  EXPECT_EQ(text_field_key(TextField{118}), "special_prize_amount");
+  EXPECT_EQ(find_text_field("base_amount"), TextField::base_amount);
+  EXPECT_EQ(find_text_field("period"), std::nullopt);
+
+  TextFields texts;
+  texts.set(TextField::win_count, "3");
+  texts.set(TextField::total_sales, "");
+  texts.set(TextField::base_amount, "7");
+  texts.set(TextField::win_count, "4");
+  std::string seen;
+  texts.for_each([&](TextField field, std::string_view value) {
+    seen += fmt::format("{}={};", text_field_key(field), value);
+  });
+  EXPECT_EQ(seen, "total_sales=;base_amount=7;win_count=4;");
+  EXPECT_EQ(texts.get(TextField::total_sales), "");
+  EXPECT_EQ(texts.get(TextField::prize_pool), std::nullopt);
 }
 
 TEST(PageJson, WritesAllFiveMembers) {

@@ -1,0 +1,64 @@
+#include "state/database/text_fields.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tallyvane::database {
+
+namespace {
+
+#define TALLYVANE_TEXT_FIELD_KEY(name) #name,
+constexpr std::array<std::string_view, kTextFieldCount> kKeys = {
+    TALLYVANE_RECORD_TEXT_FIELDS(TALLYVANE_TEXT_FIELD_KEY)};
+#undef TALLYVANE_TEXT_FIELD_KEY
+
+}  // namespace
+
+std::string_view text_field_key(TextField field) { return kKeys[static_cast<std::size_t>(field)]; }
+
+std::optional<TextField> find_text_field(std::string_view key) {
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    if (kKeys[i] == key) return static_cast<TextField>(i);
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string_view> TextFields::get(TextField field) const {
+  auto entry = std::lower_bound(entries_.begin(), entries_.end(), field,
+                                [](const Entry& e, TextField f) { return e.field < f; });
+  if (entry == entries_.end() || entry->field != field) return std::nullopt;
+  return std::string_view(bytes_).substr(entry->begin, entry->size);
+}
+
+void TextFields::set(TextField field, std::string_view value) {
+  const Entry entry{field, static_cast<std::uint32_t>(bytes_.size()), static_cast<std::uint32_t>(value.size())};
+  bytes_.append(value);
+  if (entries_.empty() || entries_.back().field < field) {
+    entries_.push_back(entry);
+    return;
+  }
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), field,
+                             [](const Entry& e, TextField f) { return e.field < f; });
+  // A replaced value's old bytes stay in the buffer unused; replacing is rare.
+  if (at != entries_.end() && at->field == field) {
+    *at = entry;
+  } else {
+    entries_.insert(at, entry);
+  }
+}
+
+void TextFields::reserve(std::size_t fields, std::size_t bytes) {
+  entries_.reserve(fields);
+  bytes_.reserve(bytes);
+}
+
+bool operator==(const TextFields& a, const TextFields& b) {
+  if (a.entries_.size() != b.entries_.size()) return false;
+  for (std::size_t i = 0; i < a.entries_.size(); ++i) {
+    if (a.entries_[i].field != b.entries_[i].field) return false;
+    if (*a.get(a.entries_[i].field) != *b.get(b.entries_[i].field)) return false;
+  }
+  return true;
+}
+
+}  // namespace tallyvane::database
