@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "draw_file.h"
 #include "ratio.h"
 #include "state/database/games.h"
 #include "state/database/queries.h"
 #include "state/database/records.h"
-#include "state/database/testing/fixture.h"
 
 namespace tallyvane::bench {
 namespace {
@@ -17,29 +17,22 @@ namespace {
 namespace db = tallyvane::database;
 
 // Roughly the draw counts of each game's history.
-constexpr std::pair<std::string_view, int> kDrawCounts[] = {{"ssq", 3300}, {"dlt", 2700}, {"fc3d", 7300},
-                                                            {"p3", 7300},  {"p5", 7300},  {"qxc", 2700},
-                                                            {"kl8", 4400}};
+const std::initializer_list<std::pair<std::string_view, int>> kDrawCounts = {
+    {"ssq", 3300}, {"dlt", 2700}, {"fc3d", 7300}, {"p3", 7300}, {"p5", 7300}, {"qxc", 2700}, {"kl8", 4400}};
 
-struct FullFile {
-  db::testing::TempDir dir;
-  std::filesystem::path path = dir / "data.db";
-  FullFile() {
-    db::testing::create_schema_db(path);
-    for (auto [code, count] : kDrawCounts) db::testing::insert_full_draws(path, *db::find_game(code), count);
-  }
-};
-
-const FullFile& full_file() {
-  static const FullFile file;
+const DrawFile& full_file() {
+  static const DrawFile file(kDrawCounts);
   return file;
 }
 
 void BM_GameListAndJson(benchmark::State& state) {
-  const auto& path = full_file().path;
+  const auto& path = full_file().path();
   for (auto _ : state) {
     auto list = db::query_lottery_types(path);
-    if (!list || list->size() != 7) state.SkipWithError("the game list failed");
+    if (!list || list->size() != 7) {
+      state.SkipWithError("the game list failed");
+      break;
+    }
     std::string json = db::serialize_lottery_types(*list);
     benchmark::DoNotOptimize(json.data());
   }
@@ -47,12 +40,9 @@ void BM_GameListAndJson(benchmark::State& state) {
 BENCHMARK(BM_GameListAndJson)->Unit(benchmark::kMicrosecond);
 
 void BM_GameListRawSteps(benchmark::State& state) {
-  const std::string path = full_file().path.string();
+  const auto& path = full_file().path();
   for (auto _ : state) {
-    sqlite3* handle = nullptr;
-    sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
-                    SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_busy_timeout(handle, 5000);
+    sqlite3* handle = open_raw(path);
     sqlite3_stmt* list = nullptr;
     sqlite3_prepare_v2(handle, "SELECT id, name FROM lottery_types ORDER BY display_order", -1, &list, nullptr);
     std::int64_t total = 0;

@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include "draw_file.h"
 #include "ratio.h"
 #include "state/database/games.h"
 #include "state/database/queries.h"
 #include "state/database/records.h"
-#include "state/database/testing/fixture.h"
 
 namespace tallyvane::bench {
 namespace {
@@ -18,25 +18,19 @@ namespace db = tallyvane::database;
 constexpr int kDraws = 2000;
 constexpr std::uint64_t kPageSize = 1000;
 
-struct Kl8File {
-  db::testing::TempDir dir;
-  std::filesystem::path path = dir / "data.db";
-  Kl8File() {
-    db::testing::create_schema_db(path);
-    db::testing::insert_full_draws(path, *db::find_game("kl8"), kDraws);
-  }
-};
-
-const Kl8File& kl8_file() {
-  static const Kl8File file;
+const DrawFile& kl8_file() {
+  static const DrawFile file({{"kl8", kDraws}});
   return file;
 }
 
 void BM_Kl8PageRecordsAndJson(benchmark::State& state) {
-  const auto& path = kl8_file().path;
+  const auto& path = kl8_file().path();
   for (auto _ : state) {
     auto page = db::query_lottery_records(path, "kl8", 2, kPageSize, true);
-    if (!page || page->data.size() != kPageSize) state.SkipWithError("the page query failed");
+    if (!page || page->data.size() != kPageSize) {
+      state.SkipWithError("the page query failed");
+      break;
+    }
     std::string json = db::serialize_paginated_result(std::move(*page));
     benchmark::DoNotOptimize(json.data());
   }
@@ -44,13 +38,10 @@ void BM_Kl8PageRecordsAndJson(benchmark::State& state) {
 BENCHMARK(BM_Kl8PageRecordsAndJson)->Unit(benchmark::kMillisecond);
 
 void BM_Kl8PageRawSteps(benchmark::State& state) {
-  const std::string path = kl8_file().path.string();
+  const auto& path = kl8_file().path();
   const std::string sql = db::page_select(*db::find_game("kl8"), db::SortOrder::Descending);
   for (auto _ : state) {
-    sqlite3* handle = nullptr;
-    sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI |
-                    SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_busy_timeout(handle, 5000);
+    sqlite3* handle = open_raw(path);
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(handle, sql.c_str(), -1, &statement, nullptr);
     sqlite3_bind_int64(statement, 1, kPageSize);
