@@ -28,13 +28,16 @@ class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times_[run.run_name.str()].push_back(run.GetAdjustedCPUTime());
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration) times_[run.run_name.str()].push_back(run.GetAdjustedCPUTime());
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_[run.run_name.str()] = run.GetAdjustedCPUTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::optional<double> median(const std::string& name) const {
+    if (auto reported = medians_.find(name); reported != medians_.end()) return reported->second;
     auto found = times_.find(name);
     if (found == times_.end() || found->second.empty()) return std::nullopt;
     std::vector<double> sorted = found->second;
@@ -44,6 +47,7 @@ class RecordingReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, std::vector<double>> times_;
+  std::map<std::string, double> medians_;
 };
 
 }  // namespace
