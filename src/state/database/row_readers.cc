@@ -17,8 +17,6 @@ namespace tallyvane::database {
 namespace {
 
 constexpr std::size_t kBlueBallPosition = 6;  // the 7th of the ssq numbers
-// Sales, pools, counts and amounts are mostly a few digits long.
-constexpr std::size_t kTextBytesGuess = 12;
 
 std::string_view storage_class_name(int type) {
   switch (type) {
@@ -169,10 +167,14 @@ std::expected<LotteryRecord, DbError> read_row(const Plan& plan, sqlite3_stmt* r
   for (const FixedColumn& fixed : plan.fixed) {
     if (auto read = read_fixed(fixed, row, record); !read) return std::unexpected(std::move(read).error());
   }
-  record.texts.reserve(plan.texts.size(), kTextBytesGuess * plan.texts.size());
+  // The views stay valid until the next step; they let the record's text
+  // buffer be sized once, exactly.
+  thread_local std::vector<std::pair<TextField, std::string_view>> present;
+  present.clear();
   for (const TextColumn& text : plan.texts) {
-    if (auto value = valid_text_view(row, text.column)) record.texts.set(text.field, *value);
+    if (auto value = valid_text_view(row, text.column)) present.emplace_back(text.field, *value);
   }
+  record.texts.assign_in_order(present);
   return record;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace tallyvane::database {
 
@@ -47,9 +48,20 @@ void TextFields::set(TextField field, std::string_view value) {
   }
 }
 
-void TextFields::reserve(std::size_t fields, std::size_t bytes) {
-  entries_.reserve(fields);
-  bytes_.reserve(bytes);
+void TextFields::assign_in_order(std::span<const std::pair<TextField, std::string_view>> values) {
+  std::size_t total = 0;
+  for (const auto& [field, value] : values) total += value.size();
+  entries_.clear();
+  entries_.reserve(values.size());
+  bytes_.resize_and_overwrite(total, [&](char* data, std::size_t) {
+    std::uint32_t at = 0;
+    for (const auto& [field, value] : values) {
+      std::memcpy(data + at, value.data(), value.size());
+      entries_.push_back({field, at, static_cast<std::uint32_t>(value.size())});
+      at += static_cast<std::uint32_t>(value.size());
+    }
+    return total;
+  });
 }
 
 bool operator==(const TextFields& a, const TextFields& b) {

@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "state/database/record_fields.h"
@@ -30,10 +32,12 @@ std::optional<TextField> find_text_field(std::string_view key);
 class TextFields {
  public:
   std::optional<std::string_view> get(TextField field) const;
-  // Sets or replaces the field. Setting fields in declaration order is the
-  // cheap path that the row readers take.
+  // Sets or replaces the field.
   void set(TextField field, std::string_view value);
-  void reserve(std::size_t fields, std::size_t bytes);
+  // Replaces every field by `values`, which must be in declaration order,
+  // each field at most once. This is the row readers' path: one allocation
+  // per buffer and no per-field bookkeeping.
+  void assign_in_order(std::span<const std::pair<TextField, std::string_view>> values);
   bool empty() const { return entries_.empty(); }
 
   // Calls visit(field, value) for each present field in declaration order.
