@@ -64,13 +64,4 @@ void TextFields::assign_in_order(std::span<const std::pair<TextField, std::strin
   });
 }
 
-bool operator==(const TextFields& a, const TextFields& b) {
-  if (a.entries_.size() != b.entries_.size()) return false;
-  for (std::size_t i = 0; i < a.entries_.size(); ++i) {
-    if (a.entries_[i].field != b.entries_[i].field) return false;
-    if (*a.get(a.entries_[i].field) != *b.get(b.entries_[i].field)) return false;
-  }
-  return true;
-}
-
 }  // namespace tallyvane::database

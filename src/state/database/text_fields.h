@@ -38,7 +38,6 @@ class TextFields {
   // each field at most once. This is the row readers' path: one allocation
   // per buffer and no per-field bookkeeping.
   void assign_in_order(std::span<const std::pair<TextField, std::string_view>> values);
-  bool empty() const { return entries_.empty(); }
 
   // Calls visit(field, value) for each present field in declaration order.
   template <typename Visit>
@@ -47,8 +46,6 @@ class TextFields {
       visit(entry.field, std::string_view(bytes_).substr(entry.begin, entry.size));
     }
   }
-
-  friend bool operator==(const TextFields& a, const TextFields& b);
 
  private:
   struct Entry {
