@@ -7,6 +7,8 @@ export default defineConfig({
   build: {
     outDir: 'dist',
     emptyOutDir: true,
+    // The whole control library ships in the one bundle on purpose.
+    chunkSizeWarningLimit: 1500,
   },
   test: {
     environment: 'jsdom',

@@ -1,27 +1,20 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdint>
 #include <map>
-#include <optional>
+#include <nlohmann/json.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "config/permissions.h"
+#include "config/semantic_version.h"
 
 namespace tallyvane::config {
 
-struct SemanticVersion {
-  std::uint64_t major = 0;
-  std::uint64_t minor = 0;
-  std::uint64_t patch = 0;
-  std::string pre_release;  // empty when there is none
-  std::string build;        // empty when there is none
-};
+inline constexpr std::string_view kProductName = "Tallyvane";
 
 struct WindowConfig {
   std::string label;
@@ -39,11 +32,11 @@ struct AppConfig {
   std::string identifier;
   std::vector<WindowConfig> windows;
   std::string content_security_policy;
-  std::string dev_url;            // the development server, always parsed
-  bool use_dev_server = false;    // true only in a development build
+  std::string dev_url;          // the development server, always parsed
+  bool use_dev_server = false;  // true only in a development build
   std::string frontend_dist;
   std::vector<std::string> bundle_icons;
-  nlohmann::json plugins;         // {"updater": {"endpoints": [...], "pubkey": "..."}}
+  nlohmann::json plugins;  // {"updater": {"endpoints": [...], "pubkey": "..."}}
   bool inject_global_api = true;
 };
 
@@ -64,7 +57,16 @@ struct EmbeddedAssets {
 };
 
 inline constexpr std::size_t kWindowIconSide = 32;
-using WindowIcon = std::span<const std::uint8_t, kWindowIconSide * kWindowIconSide * 4>;
+inline constexpr std::size_t kWindowIconBytes = kWindowIconSide * kWindowIconSide * 4;
+using WindowIcon = std::span<const std::uint8_t, kWindowIconBytes>;
+
+// The first image of icons/icon.ico as raw RGBA rows from the top.
+extern const std::array<std::uint8_t, kWindowIconBytes> DEFAULT_WINDOW_ICON;
+
+// Injected in this order at document start of every page load: the host API
+// (`hostApiObject`), then its "dialog", "shell" and "updater" members. Each is
+// a NUL-terminated ASCII text.
+extern const std::array<std::string_view, 4> GLOBAL_API_SCRIPTS;
 
 struct AppContext {
   AppConfig config;
@@ -75,10 +77,11 @@ struct AppContext {
   PermissionAuthority permissions;
 };
 
-// The embedded page as compiled into the program.
+// The embedded page as compiled into the program (library tallyvane_assets).
 EmbeddedAssets embedded_assets();
 
-// Assembles the whole record in one pass from compiled-in constants.
+// Assembles the whole record in one pass from compiled-in constants. Throws
+// only if a compiled-in constant fails to parse, which ends the start-up thread.
 AppContext build_app_context(EmbeddedAssets assets);
 
 // Body of the start-up thread: builds the record from the assets it is handed.

@@ -1,17 +1,97 @@
 #include "platform/webview/event_loop.h"
 
-#include <cstdlib>
 #include <fmt/core.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/webview/asset_protocol.h"
+#include "platform/webview/origin.h"
+#include "platform/webview/web_window.h"
 
 namespace tallyvane::webview {
 
-// FIXME: placeholder until the GTK/WebKitGTK layer lands.
+namespace {
+
+constexpr int kSetupFailureExitCode = 101;
+constexpr std::string_view kSetupFailed = "Failed to setup app: {}\n";
+constexpr std::string_view kNoDisplay = "cannot open the display";
+
+[[noreturn]] void end_process(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Detached command tasks may still be inside a download or a pause; the
+  // process ends with the window and does not wait for them.
+  std::_Exit(code);
+}
+
+[[noreturn]] void setup_failed(std::string_view reason) {
+  fmt::print(stderr, kSetupFailed, reason);
+  end_process(kSetupFailureExitCode);
+}
+
+void serve_asset_request(WebKitURISchemeRequest* request, gpointer data) {
+  const auto& host = *static_cast<const WebHost*>(data);
+  const auto& context = host.application->context();
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  AssetResponse answer =
+      is_app_page(uri, host.origin)
+          ? serve_asset(context.assets, context.config.content_security_policy, webkit_uri_scheme_request_get_path(request))
+          : AssetResponse{.status = 404, .content_type = "text/plain", .body = {}, .content_security_policy = {}};
+
+  auto* body = new std::string(std::move(answer.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  if (answer.content_security_policy)
+    soup_message_headers_append(headers, "Content-Security-Policy", answer.content_security_policy->c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+WebKitWebContext* make_web_context(WebHost& host) {
+  WebKitWebContext* web_context = webkit_web_context_new();
+  std::string scheme(kAssetScheme);
+  webkit_web_context_register_uri_scheme(web_context, scheme.c_str(), serve_asset_request, &host, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  return web_context;
+}
+
+}  // namespace
+
 void run_event_loop(std::unique_ptr<app::Application> application) {
-  if (auto setup = application->run_setup(); !setup) {
-    fmt::print(stderr, "Failed to setup app: {}\n", setup.error());
-    std::exit(101);
+  if (!gtk_init_check(nullptr, nullptr)) setup_failed(kNoDisplay);
+
+  // Shared by callbacks until the process ends; never torn down.
+  auto* host = new WebHost{.application = application.release(),
+                           .web_context = nullptr,
+                           .origin = {},
+                           .token = new_ipc_token(),
+                           .windows = {},
+                           .open_windows = 0};
+  host->origin = app_origin(host->application->context().config);
+  host->web_context = make_web_context(*host);
+
+  for (const auto& config : host->application->context().config.windows) {
+    auto window = WebWindow::create(*host, config);
+    if (!window) setup_failed(window.error());
+    host->windows.push_back(std::move(*window));
   }
-  std::exit(0);
+  if (auto setup = host->application->run_setup(); !setup) setup_failed(setup.error());
+
+  if (host->open_windows > 0) gtk_main();
+  end_process(EXIT_SUCCESS);
 }
 
 }  // namespace tallyvane::webview

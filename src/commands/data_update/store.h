@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/data_update/sources.h"
+
+struct sqlite3;
+
+// Turning one game's result lines into rows of its table in data.db. Each
+// operation takes over the lines, writes them in one transaction through the
+// lent connection and returns how many rows it wrote, or the game's message.
+// When a row fails, the rows before it are committed and the rest are not
+// looked at. Lines too short for the game, or with a number that does not
+// read, are skipped without a trace.
+namespace tallyvane::data_update {
+
+// YYYYMMDD becomes YYYY-MM-DD; three "/"-pieces are joined by hyphens; any
+// other text is returned trimmed of white space.
+std::string normalize_draw_date(std::string_view text);
+
+std::expected<std::uint64_t, std::string> insert_ssq_records(sqlite3* db, std::vector<ResultLine> lines);
+std::expected<std::uint64_t, std::string> insert_dlt_records(sqlite3* db, std::vector<ResultLine> lines);
+
+// For fc3d, p3, p5, qxc and kl8, with the game's count of drawn numbers.
+std::expected<std::uint64_t, std::string> insert_other_records(sqlite3* db, std::string_view code,
+                                                               std::vector<ResultLine> lines, unsigned number_count);
+
+}  // namespace tallyvane::data_update

@@ -1,0 +1,307 @@
+#include "commands/data_update/store.h"
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <map>
+
+#include "commands/data_update/test_fixture.h"
+
+namespace tallyvane::data_update {
+namespace {
+
+using testing::create_database;
+using testing::rows;
+using testing::ScratchDirectory;
+using testing::single;
+
+TEST(NormalizeDrawDate, FollowsTheThreeForms) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"20240105", "2024-01-05"},      {"2024/1/5", "2024-1-5"},
+      {"2024/01/05", "2024-01-05"},    {"2024-01-05", "2024-01-05"},
+      {"2024/01", "2024/01"},          {"2024/1/5/6", "2024/1/5/6"},
+      {"2024//5", "2024--5"},          {"/1/5", "-1-5"},
+      {"05/01/2024", "05-01-2024"},    {"2024010", "2024010"},
+      {"2024a105", "2024a105"},        {"", ""},
+      {"  20240105 ", "2024-01-05"},   {"\t2024/1/5\xE3\x80\x80", "2024-1-5"},
+      {" 2024-01-05  ", "2024-01-05"}, {"２０２４０１０５", "２０２４０１０５"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(normalize_draw_date(text), expected) << text;
+}
+
+std::string repeat(std::string_view text, long times) {
+  std::string result;
+  for (long i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+TEST(GameLayouts, StatementsNameEveryColumnOfTheirTable) {
+  auto marks = [](const std::string& sql) { return std::count(sql.begin(), sql.end(), '?'); };
+  const std::pair<std::string_view, long> bound[] = {{"ssq", 19}, {"dlt", 34}, {"fc3d", 11}, {"p3", 10},
+                                                     {"p5", 6},   {"qxc", 17}, {"kl8", 83}};
+  for (const auto& [code, values] : bound) {
+    const GameLayout* layout = find_game_layout(code);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(marks(layout->full_statement), values) << code;
+    const std::string& sql = layout->full_statement;
+    EXPECT_TRUE(sql.ends_with(", updated_at) VALUES (" + repeat("?, ", values) + "CURRENT_TIMESTAMP)")) << sql;
+    EXPECT_EQ(std::count(sql.begin(), sql.end(), ','), 2 * values) << sql;  // columns and marks
+  }
+  EXPECT_EQ(find_game_layout("p3")->short_statement,
+            "INSERT OR REPLACE INTO p3 (period, draw_date, numbers, updated_at) VALUES (?, ?, ?, CURRENT_TIMESTAMP)");
+  EXPECT_EQ(find_game_layout("fc3d")->short_statement,
+            "INSERT OR REPLACE INTO fc3d (period, draw_date, numbers, updated_at) VALUES (?, ?, ?, CURRENT_TIMESTAMP)");
+  EXPECT_EQ(find_game_layout("kl8")->columns[2].name, "select_10_10_count");
+  EXPECT_EQ(find_game_layout("kl8")->columns.back().name, "select_1_1_amount");
+  EXPECT_EQ(find_game_layout("dlt")->columns.back().name, "additional_first_prize_amount");
+  EXPECT_EQ(find_game_layout("nope"), nullptr);
+}
+
+// A line of `count` fields: period, date, the numbers 1..N, then "f<index>".
+ResultLine make_line(std::string period, unsigned number_count, size_t count) {
+  ResultLine line = {std::move(period), "20240105"};
+  for (size_t i = 2; i < count; ++i)
+    line.push_back(i < 2 + number_count ? std::to_string(i - 1) : fmt::format("f{}", i));
+  return line;
+}
+
+unsigned number_count_of(std::string_view code) {
+  for (const LotterySource& source : LOTTERY_SOURCES) {
+    if (source.code == code) return source.number_count;
+  }
+  return 0;
+}
+
+std::expected<std::uint64_t, std::string> store(sqlite3* db, std::string_view code, std::vector<ResultLine> lines) {
+  if (code == "ssq") return insert_ssq_records(db, std::move(lines));
+  if (code == "dlt") return insert_dlt_records(db, std::move(lines));
+  return insert_other_records(db, code, std::move(lines), number_count_of(code));
+}
+
+class StoreTest : public ::testing::Test {
+ protected:
+  ScratchDirectory scratch;
+  Connection db = create_database("data.db");
+};
+
+TEST_F(StoreTest, ReadsNumberFields) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"07", "[7,2,3]"},
+      {"+8", "[8,2,3]"},
+      {"-8", "<no row>"},
+      {"8.0", "<no row>"},
+      {"+", "<no row>"},
+      {"++8", "<no row>"},
+      {"4294967295", "[4294967295,2,3]"},
+      {"4294967296", "<no row>"},
+      {"٣", "<no row>"},
+      {"0x1", "<no row>"},
+      {"000", "[0,2,3]"},
+  };
+  for (const auto& [field, numbers] : cases) {
+    SCOPED_TRACE(field);
+    ASSERT_EQ(sqlite3_exec(db.get(), "DELETE FROM p3", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto count = insert_other_records(db.get(), "p3", {{"2024001", "20240105", field, "2", "3"}}, 3);
+    ASSERT_TRUE(count.has_value()) << count.error();
+    EXPECT_EQ(*count, numbers == "<no row>" ? 0u : 1u);
+    EXPECT_EQ(single(db.get(), "SELECT numbers FROM p3"), numbers);
+  }
+}
+
+TEST_F(StoreTest, WritesTheBallLists) {
+  ResultLine ssq = make_line("2024001", 7, 31);
+  std::vector<std::string> drawn = {"01", "05", "12", "20", "25", "33", "07"};
+  std::copy(drawn.begin(), drawn.end(), ssq.begin() + 2);
+  ResultLine ssq_short = make_line("2024002", 7, 30);
+  EXPECT_EQ(insert_ssq_records(db.get(), {ssq_short, ssq}), 1u);
+  EXPECT_EQ(rows(db.get(),
+                 "SELECT period, numbers, red_balls, blue_ball, typeof(blue_ball), total_sales, "
+                 "prize_pool, first_prize_count, sixth_prize_amount FROM ssq"),
+            (std::vector<std::vector<std::string>>{
+                {"2024001", "[1,5,12,20,25,33,7]", "[1,5,12,20,25,33]", "7", "integer", "f14", "f15", "f16", "f27"}}));
+
+  ResultLine dlt = make_line("2024001", 7, 45);
+  drawn = {"03", "11", "19", "27", "35", "04", "09"};
+  std::copy(drawn.begin(), drawn.end(), dlt.begin() + 2);
+  EXPECT_EQ(insert_dlt_records(db.get(), {make_line("2024002", 7, 44), dlt}), 1u);
+  EXPECT_EQ(rows(db.get(),
+                 "SELECT numbers, front_balls, back_balls, total_sales, rollover_prize_pool, "
+                 "ninth_prize_amount, add_third_prize_amount, additional_game_sales, "
+                 "additional_first_prize_amount, draw_date FROM dlt"),
+            (std::vector<std::vector<std::string>>{{"[3,11,19,27,35,4,9]", "[3,11,19,27,35]", "[4,9]", "f16", "f17",
+                                                    "f35", "f41", "f42", "f44", "2024-01-05"}}));
+}
+
+TEST_F(StoreTest, ChoosesShortOrFullRowByFieldCount) {
+  struct Case {
+    std::string_view code;
+    size_t fields;
+    std::map<std::string, std::string> expected;  // "<no row>" in numbers: skipped
+  };
+  const Case cases[] = {
+      {"p3", 4, {{"numbers", "<no row>"}}},
+      {"p3", 5, {{"numbers", "[1,2,3]"}, {"total_sales", "NULL"}, {"zuliu_amount", "NULL"}}},
+      {"p3", 6, {{"total_sales", "f5"}, {"zhixuan_count", "0"}, {"zusan_amount", "0"}, {"zuliu_amount", "0"}}},
+      {"p3", 12, {{"zhixuan_count", "f6"}, {"zuliu_count", "f10"}, {"zuliu_amount", "f11"}}},
+      {"fc3d", 11, {{"numbers", "[1,2,3]"}, {"total_sales", "NULL"}}},
+      {"fc3d",
+       12,
+       {{"total_sales", "f10"},
+        {"prize_pool", "f11"},
+        {"zhixuan_count", "0"},
+        {"zuliu_count", "0"},
+        {"zuliu_amount", "0"}}},
+      {"fc3d", 17, {{"zusan_amount", "f15"}, {"zuliu_count", "f16"}, {"zuliu_amount", "0"}}},
+      {"fc3d", 18, {{"zuliu_count", "f16"}, {"zuliu_amount", "f17"}}},
+      {"p5", 6, {{"numbers", "<no row>"}}},
+      {"p5", 7, {{"numbers", "[1,2,3,4,5]"}, {"total_sales", "NULL"}, {"single_prize", "NULL"}}},
+      {"p5", 9, {{"numbers", "[1,2,3,4,5]"}, {"win_count", "NULL"}}},
+      {"p5", 10, {{"total_sales", "f7"}, {"win_count", "f8"}, {"single_prize", "f9"}}},
+      {"qxc", 9, {{"numbers", "[1,2,3,4,5,6,7]"}, {"total_sales", "NULL"}}},
+      {"qxc", 10, {{"numbers", "[1,2,3,4,5,6,7]"}, {"rollover_prize_pool", "NULL"}}},
+      {"qxc",
+       11,
+       {{"total_sales", "f9"},
+        {"rollover_prize_pool", "f10"},
+        {"special_prize_count", "0"},
+        {"special_prize_amount", "0"},
+        {"first_prize_count", "0"},
+        {"fifth_prize_amount", "0"}}},
+      {"qxc", 23, {{"special_prize_count", "f11"}, {"first_prize_count", "f13"}, {"fifth_prize_amount", "f22"}}},
+      {"kl8", 21, {{"numbers", "<no row>"}}},
+      {"kl8", 22, {{"numbers", "[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20]"}, {"base_amount", "NULL"}}},
+      {"kl8", 43, {{"total_sales", "NULL"}}},
+      {"kl8",
+       44,
+       {{"total_sales", "f42"}, {"base_amount", "f43"}, {"select_10_10_count", "0"}, {"select_1_1_amount", "0"}}},
+      {"kl8",
+       122,
+       {{"select_10_10_count", "f44"},
+        {"select_10_9_amount", "f47"},
+        {"select_1_1_count", "f120"},
+        {"select_1_1_amount", "f121"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fmt::format("{} with {} fields", c.code, c.fields));
+    ASSERT_EQ(sqlite3_exec(db.get(), fmt::format("DELETE FROM {}", c.code).c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    auto count = store(db.get(), c.code, {make_line("2024001", number_count_of(c.code), c.fields)});
+    ASSERT_TRUE(count.has_value()) << count.error();
+    bool skipped = c.expected.contains("numbers") && c.expected.at("numbers") == "<no row>";
+    EXPECT_EQ(*count, skipped ? 0u : 1u);
+    for (const auto& [column, value] : c.expected) {
+      EXPECT_EQ(single(db.get(), fmt::format("SELECT {} FROM {}", column, c.code)), value) << column;
+    }
+    if (!skipped) {
+      EXPECT_EQ(single(db.get(), fmt::format("SELECT draw_date || ' ' || (updated_at IS NOT NULL) FROM {}", c.code)),
+                "2024-01-05 1");
+    }
+  }
+}
+
+TEST_F(StoreTest, ReplacesByPeriod) {
+  // Two lines of one period: both count, the later stays.
+  ResultLine first = make_line("2024001", 3, 12);
+  ResultLine second = make_line("2024001", 3, 12);
+  second[5] = "later";
+  EXPECT_EQ(insert_other_records(db.get(), "p3", {first, second}, 3), 2u);
+  EXPECT_EQ(rows(db.get(), "SELECT count(*), total_sales FROM p3"),
+            (std::vector<std::vector<std::string>>{{"1", "later"}}));
+
+  // A short line replaces the full row whole.
+  for (auto [code, full_fields] : {std::pair{"p3", 12}, std::pair{"fc3d", 18}}) {
+    EXPECT_EQ(insert_other_records(db.get(), code, {make_line("2024002", 3, full_fields)}, 3), 1u);
+    EXPECT_EQ(insert_other_records(db.get(), code, {make_line("2024002", 3, 5)}, 3), 1u);
+    EXPECT_EQ(rows(db.get(), fmt::format("SELECT total_sales, zuliu_amount FROM {} WHERE period = '2024002'", code)),
+              (std::vector<std::vector<std::string>>{{"NULL", "NULL"}}))
+        << code;
+  }
+}
+
+TEST_F(StoreTest, FailingRowKeepsTheRowsBeforeIt) {
+  ASSERT_EQ(sqlite3_exec(db.get(),
+                         "CREATE TRIGGER refuse BEFORE INSERT ON p3 WHEN NEW.period = '5' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::vector<ResultLine> lines;
+  for (int period = 1; period <= 10; ++period) lines.push_back(make_line(std::to_string(period), 3, 12));
+  lines.insert(lines.begin() + 2, {"x", "y"});  // skipped, does not stop the next line
+  auto count = insert_other_records(db.get(), "p3", std::move(lines), 3);
+  EXPECT_EQ(count, std::unexpected(std::string("Failed to insert p3 record: refused")));
+  close_connection(std::move(db));
+
+  auto reopened = open_connection("data.db");
+  ASSERT_TRUE(reopened.has_value());
+  EXPECT_EQ(rows(reopened->get(), "SELECT group_concat(period) FROM (SELECT period FROM p3 ORDER BY period + 0)"),
+            (std::vector<std::vector<std::string>>{{"1,2,3,4"}}));
+  EXPECT_TRUE(sqlite3_get_autocommit(reopened->get()));
+}
+
+TEST_F(StoreTest, EachGameNamesItsFailure) {
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"ssq", "Failed to insert SSQ record: no such table: ssq"},
+      {"dlt", "Failed to insert DLT record: no such table: dlt"},
+      {"fc3d", "Failed to insert fc3d record: no such table: fc3d"},
+      {"p3", "Failed to insert p3 record: no such table: p3"},
+      {"p5", "Failed to insert P5 record: no such table: p5"},
+      {"qxc", "Failed to insert QXC record: no such table: qxc"},
+      {"kl8", "Failed to insert KL8 record: no such table: kl8"},
+  };
+  for (const auto& [code, message] : cases) {
+    ASSERT_EQ(sqlite3_exec(db.get(), fmt::format("DROP TABLE {}", code).c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    unsigned n = number_count_of(code);
+    // A batch whose every line is skipped runs no statement, so the missing
+    // table goes unnoticed.
+    EXPECT_EQ(store(db.get(), code, {make_line("1", n, n + 1), {"1", "2", "x"}}), 0u) << code;
+    EXPECT_EQ(store(db.get(), code, {make_line("1", n, 122)}), std::unexpected(message));
+  }
+}
+
+TEST(OpenSyncDatabase, SearchesItsOwnCandidates) {
+  // The working directory is <root>/one/two; the executable is <root>/bin/kestrune.
+  struct Case {
+    std::string name;
+    std::vector<std::string> files;        // data.db files below the root
+    std::vector<std::string> directories;  // folders named data.db
+    std::string chosen;                    // below the root; empty when it fails
+    std::string error = {};                // the message, or its beginning
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}, "", "Could not find data.db"},
+      {"only beside the executable", {"bin/data.db"}, {}, "", "Could not find data.db"},
+      {"working directory first", {"one/two/data.db", "one/data.db", "data.db"}, {}, "one/two/data.db"},
+      {"one up", {"one/data.db", "data.db", "bin/_up_/data.db"}, {}, "one/data.db"},
+      {"two up", {"data.db", "one/two/_up_/data.db"}, {}, "data.db"},
+      {"_up_ below the working directory", {"one/two/_up_/data.db", "bin/_up_/data.db"}, {}, "one/two/_up_/data.db"},
+      {"_up_ beside the executable", {"bin/_up_/data.db", "bin/data.db"}, {}, "bin/_up_/data.db"},
+      {"a folder named data.db", {"one/data.db"}, {"one/two/data.db"}, "", "Failed to open database: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    auto root = std::filesystem::current_path();
+    std::filesystem::create_directories(root / "one/two");
+    std::filesystem::create_directories(root / "bin");
+    for (const std::string& file : c.files) {
+      std::filesystem::create_directories((root / file).parent_path());
+      std::ofstream(root / file).flush();
+    }
+    for (const std::string& directory : c.directories) std::filesystem::create_directories(root / directory);
+    std::filesystem::current_path(root / "one/two");
+
+    auto connection = detail::open_sync_database(root / "bin/kestrune");
+    if (c.chosen.empty()) {
+      ASSERT_FALSE(connection.has_value());
+      EXPECT_TRUE(connection.error().starts_with(c.error)) << connection.error();
+      EXPECT_EQ(connection.error() == c.error, !c.error.ends_with(": ")) << connection.error();
+    } else {
+      ASSERT_TRUE(connection.has_value()) << connection.error();
+      EXPECT_EQ(std::filesystem::canonical(sqlite3_db_filename(connection->get(), "main")),
+                std::filesystem::canonical(root / c.chosen));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tallyvane::data_update

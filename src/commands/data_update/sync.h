@@ -1,0 +1,57 @@
+#pragma once
+
+#include <asio/awaitable.hpp>
+#include <chrono>
+#include <cstdint>
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "commands/data_update/sources.h"
+
+// One synchronisation run: every game's result file downloaded whole, stored
+// again, and recorded in sync_status. A failing game is logged and skipped;
+// the run itself cannot fail.
+namespace tallyvane::data_update {
+
+// Game code to the count recorded for it in this run (0 for a failed game).
+using SyncResults = std::unordered_map<std::string, std::uint64_t>;
+
+// True when the games that succeeded counted at least one record in all.
+asio::awaitable<bool> sync_all_lottery_data();
+
+asio::awaitable<std::expected<std::uint64_t, std::string>> sync_lottery_source(const LotterySource& source);
+
+asio::awaitable<std::expected<std::vector<ResultLine>, std::string>> fetch_result_lines(std::string_view code,
+                                                                                        std::string_view file_name);
+
+namespace detail {
+
+// What tests may change about a run; the program always runs with the
+// defaults.
+struct SyncSettings {
+  std::string base_url{DRAW_RESULT_BASE_URL};
+  std::chrono::milliseconds pause{std::chrono::seconds(5)};
+  std::chrono::milliseconds request_timeout{std::chrono::seconds(30)};
+  // Receives each log line without its line break.
+  std::function<void(const std::string&)> log = write_log_line;
+
+  static void write_log_line(const std::string& line);
+};
+
+asio::awaitable<bool> sync_all_lottery_data(const SyncSettings& settings);
+asio::awaitable<std::expected<std::uint64_t, std::string>> sync_lottery_source(const LotterySource& source,
+                                                                               const SyncSettings& settings);
+asio::awaitable<std::expected<std::vector<ResultLine>, std::string>> fetch_result_lines(std::string_view code,
+                                                                                        std::string_view file_name,
+                                                                                        const SyncSettings& settings);
+
+// The run's "Results" text: {"code": count, ...} in the map's order.
+std::string debug_text(const SyncResults& results);
+
+}  // namespace detail
+
+}  // namespace tallyvane::data_update

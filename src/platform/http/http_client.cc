@@ -1,0 +1,219 @@
+#include "platform/http/http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <asio/associated_executor.hpp>
+#include <asio/async_result.hpp>
+#include <asio/executor_work_guard.hpp>
+#include <asio/post.hpp>
+#include <asio/use_awaitable.hpp>
+#include <charconv>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace tallyvane::http {
+
+namespace {
+
+constexpr const char* kAllowedProtocols = "http,https";
+
+void ensure_curl_global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct SlistDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlPtr = std::unique_ptr<CURL, CurlDeleter>;
+using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+std::string_view trim_ascii(std::string_view text) {
+  constexpr std::string_view blanks = " \t\r\n";
+  auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+// What the header callback learns about the response being received. curl
+// hands over the heads of interim and redirect responses too; each status
+// line starts the record afresh.
+struct Transfer {
+  bool read_error_body = false;
+  Response response;
+  bool has_location = false;
+  bool final_head_complete = false;
+  bool skipped_body = false;
+};
+
+void begin_head(Transfer& transfer, std::string_view status_line) {
+  transfer.response = Response{};
+  transfer.has_location = false;
+  auto blank = status_line.find(' ');
+  if (blank == std::string_view::npos) return;
+  auto code = status_line.substr(blank + 1, 3);
+  std::from_chars(code.data(), code.data() + code.size(), transfer.response.status);
+}
+
+void read_header_field(Transfer& transfer, std::string_view line) {
+  auto colon = line.find(':');
+  if (colon == std::string_view::npos) return;
+  auto name = trim_ascii(line.substr(0, colon));
+  auto value = trim_ascii(line.substr(colon + 1));
+  if (equals_ignoring_case(name, "content-type")) {
+    transfer.response.content_type = std::string(value);
+  } else if (equals_ignoring_case(name, "content-length")) {
+    std::uint64_t length = 0;
+    auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+    if (error == std::errc() && end == value.data() + value.size() && !value.empty()) {
+      transfer.response.content_length = length;
+    }
+  } else if (equals_ignoring_case(name, "location")) {
+    transfer.has_location = true;
+  }
+}
+
+// Returning a count other than `size` makes curl stop the transfer.
+size_t on_header(char* data, size_t one, size_t size, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::string_view line(data, one * size);
+  if (line.starts_with("HTTP/")) {
+    begin_head(transfer, line);
+  } else if (trim_ascii(line).empty()) {
+    long status = transfer.response.status;
+    bool interim = status >= 100 && status < 200;
+    bool redirect = status >= 300 && status < 400 && transfer.has_location;
+    if (!interim && !redirect) {
+      transfer.final_head_complete = true;
+      bool success = status >= 200 && status < 300;
+      if (!success && !transfer.read_error_body) {
+        transfer.skipped_body = true;
+        return 0;
+      }
+    }
+  } else {
+    read_header_field(transfer, line);
+  }
+  return one * size;
+}
+
+size_t on_body(char* data, size_t one, size_t size, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  // A body that comes without a head we saw complete (HTTP/0.9, say) still
+  // counts as a response that arrived.
+  transfer.final_head_complete = true;
+  transfer.response.body.append(data, one * size);
+  return one * size;
+}
+
+// Curl's own request headers that we replace by nothing unless the caller
+// sets them.
+SlistPtr build_header_list(const std::vector<Header>& headers) {
+  curl_slist* list = nullptr;
+  auto append = [&list](const std::string& line) {
+    if (curl_slist* grown = curl_slist_append(list, line.c_str())) list = grown;
+  };
+  for (const Header& header : headers) {
+    // "Name;" is curl's way of sending a header with an empty value.
+    append(header.value.empty() ? header.name + ";" : header.name + ": " + header.value);
+  }
+  bool has_accept =
+      std::ranges::any_of(headers, [](const Header& header) { return equals_ignoring_case(header.name, "accept"); });
+  if (!has_accept) append("Accept:");
+  return SlistPtr(list);
+}
+
+}  // namespace
+
+struct HttpClient::Handle {
+  CurlPtr curl;
+  ClientOptions options;
+};
+
+std::expected<HttpClient, std::string> HttpClient::create(ClientOptions options) {
+  ensure_curl_global_init();
+  CurlPtr curl(curl_easy_init());
+  if (!curl) return std::unexpected(std::string("curl_easy_init failed"));
+  return HttpClient(std::make_shared<Handle>(Handle{std::move(curl), std::move(options)}));
+}
+
+namespace {
+
+Result perform_get(HttpClient::Handle& handle, std::string_view url, const std::vector<Header>& headers) {
+  CURL* curl = handle.curl.get();
+  const ClientOptions& options = handle.options;
+  curl_easy_reset(curl);
+
+  Transfer transfer;
+  transfer.read_error_body = options.read_error_body;
+  char error_text[CURL_ERROR_SIZE] = {};
+  SlistPtr header_list = build_header_list(headers);
+  std::string url_text(url);
+
+  curl_easy_setopt(curl, CURLOPT_URL, url_text.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header_list.get());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+  if (options.total_timeout) curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(options.total_timeout->count()));
+  if (options.connect_timeout) {
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(options.connect_timeout->count()));
+  }
+  if (options.low_speed) {
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options.low_speed->bytes_per_second);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(options.low_speed->duration.count()));
+  }
+
+  CURLcode code = curl_easy_perform(curl);
+  if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.skipped_body)) {
+    return std::move(transfer.response);
+  }
+  std::string message = error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(code));
+  ErrorKind kind = transfer.final_head_complete ? ErrorKind::Body : ErrorKind::Send;
+  return std::unexpected(HttpError{kind, std::move(message)});
+}
+
+}  // namespace
+
+Result HttpClient::get_blocking(std::string_view url, const std::vector<Header>& headers) const {
+  return perform_get(*handle_, url, headers);
+}
+
+asio::awaitable<Result> http_get(const HttpClient& client, std::string url, std::vector<Header> headers) {
+  // The thread holds the handle, so the transfer stays valid even if the
+  // awaiting coroutine is destroyed before it ends.
+  auto run = [handle = client.handle_, url = std::move(url), headers = std::move(headers)](auto handler) mutable {
+    auto work = asio::make_work_guard(asio::get_associated_executor(handler));
+    std::thread([handle = std::move(handle), url = std::move(url), headers = std::move(headers),
+                 handler = std::move(handler), work = std::move(work)]() mutable {
+      Result result = perform_get(*handle, url, headers);
+      auto executor = work.get_executor();
+      asio::post(executor, [handler = std::move(handler), result = std::move(result)]() mutable {
+        std::move(handler)(std::move(result));
+      });
+    }).detach();
+  };
+  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(std::move(run),
+                                                                                       asio::use_awaitable);
+}
+
+}  // namespace tallyvane::http

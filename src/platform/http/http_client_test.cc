@@ -1,0 +1,284 @@
+#include "platform/http/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/detached.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/read_until.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_future.hpp>
+#include <asio/write.hpp>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "platform/http/loopback_server.h"
+
+namespace tallyvane::http {
+namespace {
+
+using namespace std::chrono_literals;
+
+ClientOptions total_timeout(std::chrono::milliseconds limit) {
+  ClientOptions options;
+  options.total_timeout = limit;
+  return options;
+}
+
+Result get(const std::string& url, ClientOptions options = {}, std::vector<Header> headers = {}) {
+  auto client = HttpClient::create(options);
+  EXPECT_TRUE(client.has_value());
+  return client->get_blocking(url, headers);
+}
+
+// Answers one connection and keeps the request head exactly as it came.
+struct RawRequestCatcher {
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor{io, {asio::ip::make_address("127.0.0.1"), 0}};
+  std::string head;
+  std::thread thread{[this] {
+    asio::ip::tcp::socket socket(io);
+    acceptor.accept(socket);
+    asio::read_until(socket, asio::dynamic_buffer(head), "\r\n\r\n");
+    asio::write(socket, asio::buffer(std::string_view("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok")));
+  }};
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/f"; }
+  ~RawRequestCatcher() { thread.join(); }
+};
+
+TEST(HttpClient, SendsExactlyTheGivenHeadersInOrder) {
+  struct Case {
+    std::vector<Header> headers;
+    std::string expected_after_host;
+  };
+  const Case cases[] = {
+      {{{"User-Agent", "UA/1"}, {"Accept", "text/plain"}, {"Accept-Language", "zh-CN"}, {"Connection", "keep-alive"}},
+       "User-Agent: UA/1\r\nAccept: text/plain\r\nAccept-Language: zh-CN\r\nConnection: keep-alive\r\n\r\n"},
+      {{{"User-Agent", "quarrin-update"}}, "User-Agent: quarrin-update\r\n\r\n"},
+      {{}, "\r\n"},
+  };
+  for (const Case& c : cases) {
+    RawRequestCatcher catcher;
+    auto result = get(catcher.url(), {}, c.headers);
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    EXPECT_EQ(result->body, "ok");
+    std::string port = std::to_string(catcher.acceptor.local_endpoint().port());
+    EXPECT_EQ(catcher.head, "GET /f HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n" + c.expected_after_host);
+  }
+}
+
+TEST(HttpClient, ReportsStatusHeadAndBody) {
+  LoopbackServer server;
+  server.server.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("body bytes", "text/plain; charset=gbk");
+  });
+  server.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content("not here", "text/html");
+  });
+  server.server.Get("/chunked", [](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream", [](size_t, httplib::DataSink& sink) {
+      sink.write("abc", 3);
+      sink.done();
+      return true;
+    });
+  });
+  server.server.Get("/moved", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+  server.start();
+
+  struct Case {
+    std::string path;
+    bool read_error_body;
+    long status;
+    std::string content_type;
+    std::optional<std::uint64_t> length;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"/ok", false, 200, "text/plain; charset=gbk", 10, "body bytes"},
+      {"/moved", false, 200, "text/plain; charset=gbk", 10, "body bytes"},
+      {"/missing", false, 404, "text/html", 8, ""},
+      {"/missing", true, 404, "text/html", 8, "not here"},
+      {"/chunked", false, 200, "application/octet-stream", std::nullopt, "abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ClientOptions options;
+    options.read_error_body = c.read_error_body;
+    auto result = get(server.url(c.path), options);
+    ASSERT_TRUE(result.has_value()) << result.error().message;
+    EXPECT_EQ(result->status, c.status);
+    EXPECT_EQ(result->content_type, c.content_type);
+    EXPECT_EQ(result->content_length, c.length);
+    EXPECT_EQ(result->body, c.body);
+  }
+}
+
+TEST(HttpClient, RefusesEveryProtocolButHttpAndHttps) {
+  LoopbackServer server;
+  server.server.Get(
+      "/to-ftp", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("ftp://127.0.0.1:1/file"); });
+  server.server.Get("/to-file",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_redirect("file:///etc/hostname"); });
+  server.start();
+  for (const std::string& url : {std::string("ftp://127.0.0.1:1/f"), std::string("file:///etc/hostname"),
+                                 server.url("/to-ftp"), server.url("/to-file"), std::string("not a url")}) {
+    SCOPED_TRACE(url);
+    auto result = get(url);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, ErrorKind::Send);
+    EXPECT_FALSE(result.error().message.empty());
+  }
+}
+
+TEST(HttpClient, TellsSendFailuresFromBodyFailures) {
+  std::atomic<bool> release = false;
+  auto hold = [&](std::chrono::milliseconds length) {
+    auto end = std::chrono::steady_clock::now() + length;
+    while (!release && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+  };
+  LoopbackServer server;
+  server.server.Get("/slow-head", [&](const httplib::Request&, httplib::Response& res) {
+    hold(3s);
+    res.set_content("late", "text/plain");
+  });
+  server.server.Get("/slow-body", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
+      if (offset == 0) {
+        sink.write("a", 1);
+        return true;
+      }
+      hold(3s);
+      sink.done();
+      return true;
+    });
+  });
+  server.start();
+  // A closed port: bind one, take its number and release it.
+  int closed_port = [] {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+    return int(acceptor.local_endpoint().port());
+  }();
+
+  struct Case {
+    std::string name;
+    std::string url;
+    ClientOptions options;
+    ErrorKind kind;
+  };
+  ClientOptions slow_transfer;
+  slow_transfer.low_speed = LowSpeedLimit{1, 1s};
+  const Case cases[] = {
+      {"refused", "http://127.0.0.1:" + std::to_string(closed_port) + "/", {}, ErrorKind::Send},
+      {"head past the total time-out", server.url("/slow-head"), total_timeout(300ms), ErrorKind::Send},
+      {"body past the total time-out", server.url("/slow-body"), total_timeout(300ms), ErrorKind::Body},
+      {"body below the speed limit", server.url("/slow-body"), slow_transfer, ErrorKind::Body},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = get(c.url, c.options);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, c.kind);
+    EXPECT_FALSE(result.error().message.empty());
+  }
+  release = true;
+}
+
+TEST(HttpClient, AwaitingLeavesTheThreadFree) {
+  LoopbackServer server;
+  server.server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(300ms);
+    res.set_content("done", "text/plain");
+  });
+  server.start();
+
+  asio::io_context io;  // one thread: the timer fires only if the request does not block it
+  std::vector<std::string> events;
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        auto client = HttpClient::create(total_timeout(5s));
+        auto result = co_await http_get(*client, server.url("/slow"), {});
+        events.push_back(result ? result->body : result.error().message);
+      },
+      asio::detached);
+  asio::co_spawn(
+      io,
+      [&]() -> asio::awaitable<void> {
+        asio::steady_timer timer(io, 50ms);
+        co_await timer.async_wait(asio::use_awaitable);
+        events.push_back("timer");
+      },
+      asio::detached);
+  io.run();
+  EXPECT_EQ(events, (std::vector<std::string>{"timer", "done"}));
+}
+
+TEST(ResponseStatus, WritesTheStandardReasonPhrase) {
+  const std::pair<long, std::string> cases[] = {
+      {200, "200 OK"},
+      {404, "404 Not Found"},
+      {418, "418 I'm a teapot"},
+      {503, "503 Service Unavailable"},
+      {299, "299 <unknown status code>"},
+      {599, "599 <unknown status code>"},
+  };
+  for (const auto& [status, text] : cases) EXPECT_EQ(response_status(status), text);
+}
+
+TEST(ResponseText, DecodesByCharsetAndByteOrderMark) {
+  struct Case {
+    std::string name;
+    std::string content_type;
+    std::string body;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"no charset means UTF-8", "text/plain", "\xE5\x8F\x8C", "\xE5\x8F\x8C"},
+      {"no Content-Type", "", "a b", "a b"},
+      {"gbk", "text/plain; charset=gbk", "\xCB\xAB", "\xE5\x8F\x8C"},
+      {"quoted, upper case", "text/plain;Charset=\"ISO-8859-1\"", "\xE9", "\xC3\xA9"},
+      {"unknown label falls back to UTF-8", "text/plain; charset=no-such-thing", "\xC3\xA9", "\xC3\xA9"},
+      {"UTF-8 mark dropped", "text/plain",
+       "\xEF\xBB\xBF"
+       "2024001",
+       "2024001"},
+      {"mark wins over charset", "text/plain; charset=gbk", "\xEF\xBB\xBF\xE5\x8F\x8C", "\xE5\x8F\x8C"},
+      {"UTF-16LE mark", "text/plain",
+       std::string("\xFF\xFE"
+                   "1\0 \0",
+                   6),
+       "1 "},
+      {"UTF-16BE mark", "text/plain",
+       std::string("\xFE\xFF\0"
+                   "1\0 ",
+                   6),
+       "1 "},
+      {"malformed UTF-8", "text/plain",
+       "a\xFF"
+       "b\xE5\x8F",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},
+      {"unpaired surrogate", "text/plain",
+       std::string("\xFF\xFE\x00\xD8"
+                   "a\0",
+                   6),
+       "\xEF\xBF\xBD"
+       "a"},
+      {"empty", "text/plain", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Response response;
+    response.content_type = c.content_type;
+    response.body = c.body;
+    EXPECT_EQ(response_text(response), c.text);
+  }
+}
+
+}  // namespace
+}  // namespace tallyvane::http

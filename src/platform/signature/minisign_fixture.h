@@ -1,0 +1,97 @@
+#pragma once
+
+// Test support: key pairs and signatures made by Debian's minisign tool, so
+// that the checks are exercised against files the real signer writes.
+
+#include <sodium.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace tallyvane::signature::fixture {
+
+inline void run_tool(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("minisign failed: " + args[1]);
+}
+
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline std::string base64(std::string_view text) {
+  std::string encoded(sodium_base64_encoded_len(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(encoded.data(), encoded.size(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  encoded.pop_back();  // the terminating NUL
+  return encoded;
+}
+
+// A fresh password-less key pair in a directory of its own, removed again at the end.
+class MinisignKeys {
+ public:
+  MinisignKeys() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "minisign-keys-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = pattern;
+    run_tool({"minisign", "-G", "-W", "-p", (dir_ / "key.pub").string(), "-s", (dir_ / "key.sec").string()});
+  }
+  ~MinisignKeys() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  MinisignKeys(const MinisignKeys&) = delete;
+  MinisignKeys& operator=(const MinisignKeys&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path secret_key_path() const { return dir_ / "key.sec"; }
+  std::string public_key_file() const { return read_file(dir_ / "key.pub"); }
+  // The form in which the update key is configured.
+  std::string public_key_setting() const { return base64(public_key_file()); }
+
+  enum class Format { Prehashed, Legacy };
+
+  // The text of the ".minisig" file for `bytes`.
+  std::string sign(std::string_view bytes, Format format = Format::Prehashed) const {
+    std::filesystem::path file = dir_ / "payload";
+    std::filesystem::path signature = dir_ / "payload.minisig";
+    std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    std::vector<std::string> args{"minisign", "-S", "-s", secret_key_path().string(), "-m", file.string(),
+                                  "-x", signature.string(), "-t", "release under test"};
+    if (format == Format::Legacy) args.push_back("-l");
+    run_tool(std::move(args));
+    return read_file(signature);
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace tallyvane::signature::fixture

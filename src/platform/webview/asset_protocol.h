@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "config/app_context.h"
+
+namespace tallyvane::webview {
+
+// The page's own origin: a URI scheme of ours, answered from the embedded
+// assets. WebKit treats it as secure and CORS-enabled.
+inline constexpr std::string_view kAssetScheme = "tallyvane";
+inline constexpr std::string_view kAssetHost = "localhost";
+
+// What the asset scheme answers for one request path.
+struct AssetResponse {
+  int status = 200;
+  std::string content_type;
+  std::string body;
+  std::optional<std::string> content_security_policy;  // HTML pages only
+};
+
+// Decodes one plain brotli stream (no container).
+std::expected<std::string, std::string> brotli_decompress(std::span<const std::uint8_t> stream);
+
+// The MIME type the web view needs for a file, by its extension.
+std::string_view content_type_for(std::string_view path);
+
+// Answers `path` ("/index.html") from the asset table: the decompressed bytes,
+// 404 for a path the table lacks, 500 for a stream that does not decode. An
+// HTML page carries `policy` with its script hashes added to script-src.
+AssetResponse serve_asset(const config::EmbeddedAssets& assets, std::string_view policy, std::string_view path);
+
+}  // namespace tallyvane::webview

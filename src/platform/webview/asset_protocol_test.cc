@@ -1,0 +1,87 @@
+#include "platform/webview/asset_protocol.h"
+
+#include <brotli/encode.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tallyvane::webview {
+namespace {
+
+std::vector<std::uint8_t> brotli(std::string_view text) {
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()) + 16);
+  std::size_t size = out.size();
+  EXPECT_TRUE(BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, text.size(),
+                                    reinterpret_cast<const std::uint8_t*>(text.data()), &size, out.data()));
+  out.resize(size);
+  return out;
+}
+
+constexpr std::string_view kPolicy = "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self'";
+
+struct Site {
+  std::string html = "<!doctype html><script type=\"module\" src=\"/assets/app.js\"></script>";
+  std::string script = std::string(200'000, 'x') + "console.log('\xe4\xb8\xad');";
+  std::string style = "body{}";
+  std::vector<std::uint8_t> html_br = brotli(html), script_br = brotli(script), style_br = brotli(style);
+  std::vector<std::uint8_t> broken = {0x1b, 0xff, 0x00};
+  config::EmbeddedAssets assets{
+      .assets = {{"/index.html", html_br}, {"/assets/app.js", script_br}, {"/assets/app.css", style_br},
+                 {"/other.html", html_br}, {"/broken.js", broken}},
+      .global_script_hashes = {"'sha256-AAAA'"},
+      .page_script_hashes = {{"/index.html", {}}, {"/other.html", {"'sha256-BBBB'"}}}};
+};
+
+TEST(AssetProtocol, ServesEveryAssetDecompressedWithItsType) {
+  Site site;
+  struct Case {
+    const char* path;
+    const std::string& body;
+    const char* type;
+  };
+  const Case cases[] = {{"/index.html", site.html, "text/html"},
+                        {"/assets/app.js", site.script, "text/javascript"},
+                        {"/assets/app.css", site.style, "text/css"}};
+  for (const auto& c : cases) {
+    auto response = serve_asset(site.assets, kPolicy, c.path);
+    EXPECT_EQ(response.status, 200) << c.path;
+    EXPECT_EQ(response.content_type, c.type) << c.path;
+    EXPECT_EQ(response.body, c.body) << c.path;
+    EXPECT_EQ(response.content_security_policy.has_value(), c.type == std::string_view("text/html")) << c.path;
+  }
+}
+
+TEST(AssetProtocol, HtmlPagesCarryThePolicyWithTheirScriptHashes) {
+  Site site;
+  EXPECT_EQ(serve_asset(site.assets, kPolicy, "/index.html").content_security_policy,
+            "default-src 'self'; script-src 'self' 'unsafe-inline' 'sha256-AAAA'; style-src 'self'");
+  EXPECT_EQ(serve_asset(site.assets, kPolicy, "/other.html").content_security_policy,
+            "default-src 'self'; script-src 'self' 'unsafe-inline' 'sha256-AAAA' 'sha256-BBBB'; style-src 'self'");
+  EXPECT_FALSE(serve_asset(site.assets, "", "/index.html").content_security_policy.has_value());
+}
+
+TEST(AssetProtocol, RefusesUnknownPathsAndBrokenStreams) {
+  Site site;
+  for (const char* path : {"/", "/missing.js", "/INDEX.HTML", "index.html", "/assets/app.js/", "/assets/../index.html"}) {
+    auto response = serve_asset(site.assets, kPolicy, path);
+    EXPECT_EQ(response.status, 404) << path;
+    EXPECT_FALSE(response.content_security_policy.has_value());
+  }
+  EXPECT_EQ(serve_asset(site.assets, kPolicy, "/broken.js").status, 500);
+  auto truncated = site.script_br;
+  truncated.resize(truncated.size() / 2);
+  EXPECT_FALSE(brotli_decompress(truncated).has_value());
+}
+
+TEST(AssetProtocol, ContentTypeByExtension) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/a/b.HTML", "text/html"},   {"/x.mjs", "text/javascript"},     {"/x.svg", "image/svg+xml"},
+      {"/x.woff2", "font/woff2"},   {"/x.png", "image/png"},           {"/x.json", "application/json"},
+      {"/x.tar.gz", "application/octet-stream"}, {"/noext", "application/octet-stream"},
+      {"/dir.js/file", "application/octet-stream"},
+  };
+  for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
+}
+
+}  // namespace
+}  // namespace tallyvane::webview

@@ -1,0 +1,55 @@
+// Exercises the command channel from the window's page and reports through
+// the program's own command "probe_report"; the window then closes itself.
+const ipc = window.hostIpcObject;
+const results = {};
+
+// `call` starts the command; a call that throws at once counts as rejected.
+async function settle(name, call) {
+  try {
+    results[name] = { ok: await call() };
+  } catch (error) {
+    results[name] = { err: typeof error === 'string' ? error : 'threw ' + String(error) };
+  }
+}
+
+const frameOutcome = new Promise((resolve) => {
+  window.addEventListener('message', (event) => resolve(event.data));
+});
+
+async function probe() {
+  await settle('version', () => ipc.invoke('plugin:app|version'));
+  await settle('apiVersion', () => window.hostApiObject.app.version());
+  await settle('name', () => ipc.invoke('plugin:app|name'));
+  await settle('title', () => ipc.invoke('plugin:window|title'));
+  await settle('innerSize', () => ipc.invoke('plugin:window|inner_size'));
+  await settle('scaleFactor', () => ipc.invoke('plugin:window|scale_factor'));
+  await settle('isMaximized', () => ipc.invoke('plugin:window|is_maximized'));
+  await settle('isVisible', () => ipc.invoke('plugin:window|is_visible', { label: 'main' }));
+  await settle('otherWindow', () => ipc.invoke('plugin:window|is_visible', { label: 'settings' }));
+  await settle('setTitle', () => ipc.invoke('plugin:window|set_title', { value: 'changed' }));
+  await settle('dialog', () => window.hostApiObject.dialog.message('hello'));
+  await settle('notProvided', () => ipc.invoke('plugin:tray|new', {}));
+  await settle('shellFile', () => ipc.invoke('plugin:shell|open', { path: 'file:///etc/passwd' }));
+  await settle('shellExecute', () => ipc.invoke('plugin:shell|execute', { program: 'sh', args: ['-c', 'true'] }));
+  await settle('unknown', () => ipc.invoke('get_lottery_type'));
+  await settle('echo', () => ipc.invoke('probe_echo', { value: [1, '\u4e2d\u6587', null] }));
+  await settle('echoDefault', () => ipc.invoke('probe_echo'));
+  results.frame = await frameOutcome;
+  results.inlineScriptRan = window.inlineScriptRan === true;
+  results.hostIpcFrozen = Object.isFrozen(window.hostIpcObject);
+
+  // A link away from the page's origin must leave the page where it is.
+  const link = document.createElement('a');
+  link.href = 'https://example.invalid/';
+  document.body.append(link);
+  link.click();
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  results.location = window.location.href;
+
+  await ipc.invoke('probe_report', results);
+  document.getElementById('status').textContent = 'done';
+  // Leave time for a screenshot, then close through the host command.
+  setTimeout(() => ipc.invoke('plugin:window|close'), 3000);
+}
+
+probe().catch((error) => ipc.invoke('probe_report', { failed: String(error) }));

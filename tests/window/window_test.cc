@@ -1,0 +1,100 @@
+// The real window under a virtual display: kestrune itself, and the probe
+// program whose page drives the command channel.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using nlohmann::json;
+
+struct DisplayRun {
+  std::string report;  // everything check_window.sh printed
+
+  bool has_line(std::string_view line) const { return report.find(fmt(line)) != std::string::npos; }
+  static std::string fmt(std::string_view line) { return "\n" + std::string(line) + "\n"; }
+
+  // The colour count of the screenshot, 0 when none was taken.
+  long colours() const {
+    auto at = report.find("COLOURS ");
+    return at == std::string::npos ? 0 : std::stol(report.substr(at + 8));
+  }
+  json probe() const {
+    auto at = report.find("\nPROBE ");
+    if (at == std::string::npos) return nullptr;
+    auto end = report.find('\n', at + 1);
+    return json::parse(report.substr(at + 7, end - at - 7), nullptr, false);
+  }
+};
+
+DisplayRun run_in_display(const char* program, const std::string& shot_name, const char* mode) {
+  std::filesystem::create_directories(WINDOW_TEST_OUTPUT);
+  std::string shot = std::string(WINDOW_TEST_OUTPUT) + "/" + shot_name;
+  std::string command = std::string("cd ") + WINDOW_TEST_OUTPUT + " && xvfb-run -a -s '-screen 0 1600x1000x24' " +
+                        CHECK_WINDOW_SCRIPT + " " + program + " " + shot + " " + mode + " 2>&1";
+  DisplayRun run{"\n"};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.report.append(buffer, got);
+  pclose(pipe);
+  return run;
+}
+
+TEST(Window, KestruneOpensItsWindowWithThePage) {
+  DisplayRun run = run_in_display(KESTRUNE_PROGRAM, "kestrune.png", "stop");
+  EXPECT_TRUE(run.has_line("SIZE 1200 800")) << run.report;
+  // A blank or single-coloured screen means the page did not render.
+  EXPECT_GT(run.colours(), 100) << run.report;
+  EXPECT_TRUE(run.has_line("STOPPED")) << run.report;
+  EXPECT_EQ(run.report.find("Failed to setup app"), std::string::npos) << run.report;
+}
+
+TEST(Window, ThePageReachesTheHostAndTheProgramThroughTheChannel) {
+  DisplayRun run = run_in_display(WINDOW_PROBE_PROGRAM, "probe.png", "wait");
+  EXPECT_TRUE(run.has_line("SIZE 1200 800")) << run.report;
+  EXPECT_GT(run.colours(), 100) << run.report;
+  // The page closed its own window through "plugin:window|close".
+  EXPECT_TRUE(run.has_line("EXIT 0")) << run.report;
+  EXPECT_FALSE(run.has_line("STOPPED")) << run.report;
+
+  const json probe = run.probe();
+  ASSERT_TRUE(probe.is_object()) << run.report;
+  auto outcome = [&](const char* name, const char* kind) {
+    return probe.contains(name) && probe[name].contains(kind) ? probe[name][kind] : json("missing");
+  };
+  auto ok = [&](const char* name) { return outcome(name, "ok"); };
+  auto err = [&](const char* name) { return outcome(name, "err"); };
+  EXPECT_EQ(ok("version"), "0.0.8");
+  EXPECT_EQ(ok("apiVersion"), "0.0.8");
+  EXPECT_EQ(ok("name"), "Tallyvane");
+  EXPECT_EQ(ok("title"), "Tallyvane");
+  EXPECT_EQ(ok("innerSize"), (json{{"width", 1200}, {"height", 800}}));
+  EXPECT_EQ(ok("scaleFactor"), 1.0);
+  EXPECT_EQ(ok("isMaximized"), false);
+  EXPECT_EQ(ok("isVisible"), true);
+  EXPECT_EQ(err("otherWindow"), "Window settings not found");
+  EXPECT_EQ(err("setTitle"), "Command plugin:window|set_title not allowed for window main");
+  EXPECT_EQ(err("dialog"), "Command plugin:dialog|message not allowed for window main");
+  EXPECT_EQ(err("shellExecute"), "Command plugin:shell|execute not allowed for window main");
+  EXPECT_EQ(err("notProvided"), "Command plugin:tray|new is permitted but not provided by this application");
+  EXPECT_EQ(err("shellFile"), "Failed to open file:///etc/passwd: only http, https and mailto addresses are opened");
+  EXPECT_EQ(err("unknown"), "Command get_lottery_type not found");
+  EXPECT_EQ(ok("echo"), (json{{"value", {1, "\u4e2d\u6587", nullptr}}}));
+  EXPECT_EQ(ok("echoDefault"), json::object());
+  // A nested frame has no bridge, and its message without the token is refused.
+  EXPECT_EQ(probe["frame"]["bridge"], "undefined");
+  EXPECT_EQ(probe["frame"]["frame"]["err"],
+            "IPC message refused: only the application's own page in window main may send commands");
+  // The served policy carries the script hash, which turns off inline scripts.
+  EXPECT_EQ(probe["inlineScriptRan"], false);
+  EXPECT_EQ(probe["hostIpcFrozen"], true);
+  EXPECT_EQ(probe["location"], "tallyvane://localhost/index.html");
+}
+
+}  // namespace
