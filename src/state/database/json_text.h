@@ -14,6 +14,7 @@ class JsonCursor {
   explicit JsonCursor(char* at) : at_(at) {}
 
   void raw(std::string_view text) {
+    if (text.empty()) return;
     std::memcpy(at_, text.data(), text.size());
     at_ += text.size();
   }

@@ -56,7 +56,7 @@ void TextFields::assign_in_order(std::span<const std::pair<TextField, std::strin
   bytes_.resize_and_overwrite(total, [&](char* data, std::size_t) {
     std::uint32_t at = 0;
     for (const auto& [field, value] : values) {
-      std::memcpy(data + at, value.data(), value.size());
+      if (!value.empty()) std::memcpy(data + at, value.data(), value.size());
       entries_.push_back({field, at, static_cast<std::uint32_t>(value.size())});
       at += static_cast<std::uint32_t>(value.size());
     }
