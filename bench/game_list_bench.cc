@@ -1,9 +1,8 @@
 // The game list on a full-size data.db (seven games, about 35,000 draws),
 // against the same statements stepped with the raw SQLite API.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include "draw_file.h"
 #include "ratio.h"

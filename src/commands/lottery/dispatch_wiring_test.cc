@@ -30,11 +30,11 @@ class DispatchedQueries : public ::testing::Test {
   app::Reply call(std::string name, json args) {
     std::promise<app::Reply> answered;
     auto future = answered.get_future();
-    application_->handle_call(app::Call{
-        .name = std::move(name),
-        .args = std::move(args),
-        .reply = app::ReplyChannel([&answered](app::Reply reply) { answered.set_value(std::move(reply)); }),
-        .app = application_->handle()});
+    application_->handle_call(
+        app::Call{.name = std::move(name),
+                  .args = std::move(args),
+                  .reply = app::ReplyChannel([&answered](app::Reply reply) { answered.set_value(std::move(reply)); }),
+                  .app = application_->handle()});
     EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
     return future.get();
   }
@@ -52,9 +52,8 @@ TEST_F(DispatchedQueries, AnswerFromTheDataDbInTheCurrentFolder) {
   auto page = call("get_lottery_records",
                    json::parse(R"({"lotteryType": "dlt", "page": 1, "pageSize": 5, "sortDesc": false})"));
   ASSERT_TRUE(page.has_value()) << page.error();
-  EXPECT_EQ(*page,
-            R"({"data":[{"period":"24001","numbers":[1,2],"front_balls":[],"back_balls":[]}],)"
-            R"("page":1,"page_size":5,"total":1,"total_pages":1})");
+  EXPECT_EQ(*page, R"({"data":[{"period":"24001","numbers":[1,2],"front_balls":[],"back_balls":[]}],)"
+                   R"("page":1,"page_size":5,"total":1,"total_pages":1})");
   auto types = call("get_lottery_types", json::object());
   ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(types.has_value()) << types.error();

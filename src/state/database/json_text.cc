@@ -19,13 +19,27 @@ void JsonCursor::escaped(std::string_view text) {
     run_start = i + 1;
     raw('\\');
     switch (c) {
-      case '"': raw('"'); break;
-      case '\\': raw('\\'); break;
-      case '\b': raw('b'); break;
-      case '\t': raw('t'); break;
-      case '\n': raw('n'); break;
-      case '\f': raw('f'); break;
-      case '\r': raw('r'); break;
+      case '"':
+        raw('"');
+        break;
+      case '\\':
+        raw('\\');
+        break;
+      case '\b':
+        raw('b');
+        break;
+      case '\t':
+        raw('t');
+        break;
+      case '\n':
+        raw('n');
+        break;
+      case '\f':
+        raw('f');
+        break;
+      case '\r':
+        raw('r');
+        break;
       default: {
         constexpr char kHex[] = "0123456789abcdef";
         raw("u00");

@@ -1,8 +1,7 @@
 #include "state/database/records.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 namespace tallyvane::database {
 namespace {
@@ -36,7 +35,8 @@ TEST(RecordJson, WritesPresentFieldsOnlyInDeclarationOrder) {
     LotteryRecord record;
     const char* expected;
   } cases[] = {
-      {"every optional field absent", {.period = "2024001", .numbers = {3, 15, 22}},
+      {"every optional field absent",
+       {.period = "2024001", .numbers = {3, 15, 22}},
        R"({"period":"2024001","numbers":[3,15,22]})"},
       {"empty texts and lists", {.period = "", .numbers = {}}, R"({"period":"","numbers":[]})"},
       {"empty ball list, blue ball 0, amount as a string", ssq,
@@ -55,8 +55,8 @@ TEST(RecordJson, WritesPresentFieldsOnlyInDeclarationOrder) {
        R"("fifth_prize_count":"fif","fifth_prize_amount":"fif","special_prize_count":"spe",)"
        R"("special_prize_amount":"spe"})"},
       {"p3 order",
-       with_all_fields({"zuliu_amount", "zuliu_count", "zusan_amount", "zusan_count", "zhixuan_amount",
-                        "zhixuan_count", "total_sales"}),
+       with_all_fields({"zuliu_amount", "zuliu_count", "zusan_amount", "zusan_count", "zhixuan_amount", "zhixuan_count",
+                        "total_sales"}),
        R"({"period":"2024001","numbers":[1,2,3],"draw_date":"2024-01-02","total_sales":"tot",)"
        R"("zhixuan_count":"zhi","zhixuan_amount":"zhi","zusan_count":"zus","zusan_amount":"zus",)"
        R"("zuliu_count":"zul","zuliu_amount":"zul"})"},
@@ -96,9 +96,8 @@ TEST(TextFields, AreNamedAndKeptInDeclarationOrder) {
   texts.set(TextField::base_amount, "7");
   texts.set(TextField::win_count, "4");
   std::string seen;
-  texts.for_each([&](TextField field, std::string_view value) {
-    seen += fmt::format("{}={};", text_field_key(field), value);
-  });
+  texts.for_each(
+      [&](TextField field, std::string_view value) { seen += fmt::format("{}={};", text_field_key(field), value); });
   EXPECT_EQ(seen, "total_sales=;base_amount=7;win_count=4;");
   EXPECT_EQ(texts.get(TextField::total_sales), "");
   EXPECT_EQ(texts.get(TextField::prize_pool), std::nullopt);

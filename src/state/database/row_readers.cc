@@ -20,11 +20,16 @@ constexpr std::size_t kBlueBallPosition = 6;  // the 7th of the ssq numbers
 
 std::string_view storage_class_name(int type) {
   switch (type) {
-    case SQLITE_INTEGER: return "an integer";
-    case SQLITE_FLOAT: return "a real";
-    case SQLITE_TEXT: return "text";
-    case SQLITE_BLOB: return "a blob";
-    default: return "null";
+    case SQLITE_INTEGER:
+      return "an integer";
+    case SQLITE_FLOAT:
+      return "a real";
+    case SQLITE_TEXT:
+      return "text";
+    case SQLITE_BLOB:
+      return "a blob";
+    default:
+      return "null";
   }
 }
 
@@ -146,8 +151,12 @@ std::expected<void, DbError> read_fixed(const FixedColumn& fixed, sqlite3_stmt* 
       record.draw_date = std::move(*date);
       return {};
     }
-    case Way::Numbers: record.numbers = number_list(row, fixed.column); return {};
-    case Way::BallList: record.*fixed.list = number_list(row, fixed.column); return {};
+    case Way::Numbers:
+      record.numbers = number_list(row, fixed.column);
+      return {};
+    case Way::BallList:
+      record.*fixed.list = number_list(row, fixed.column);
+      return {};
     case Way::BlueBall: {
       auto ball = ball_number(row, fixed.column);
       if (!ball) return std::unexpected(std::move(ball).error());

@@ -1,10 +1,9 @@
 #include "state/database/testing/fixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -59,8 +58,7 @@ std::string run(const std::filesystem::path& path, std::string_view sql, RowSink
     failure = sqlite3_errmsg(db);
   } else {
     char* error = nullptr;
-    if (sqlite3_exec(db, std::string(sql).c_str(), rows ? collect_first_column : nullptr, rows, &error) !=
-        SQLITE_OK) {
+    if (sqlite3_exec(db, std::string(sql).c_str(), rows ? collect_first_column : nullptr, rows, &error) != SQLITE_OK) {
       failure = error ? error : "unknown error";
     }
     sqlite3_free(error);
