@@ -44,6 +44,13 @@ TEST(Arguments, U64DecodingFollowsTheReaderRules) {
   }
 }
 
+TEST(Arguments, U64TakesANonNegativeSignedValue) {
+  // Values built in code rather than parsed from text are stored signed.
+  EXPECT_EQ(u64_argument(json{{"page", 7}}, "get_lottery_records", "page").value(), 7u);
+  EXPECT_EQ(u64_argument(json{{"page", -7}}, "get_lottery_records", "page").error(),
+            "invalid args `page` for command `get_lottery_records`: invalid value: integer `-7`, expected u64");
+}
+
 TEST(Arguments, TextAndBooleanTakeOnlyTheirOwnJsonType) {
   EXPECT_EQ(text_argument(json::parse(R"({"url": "x"})"), "download_update", "url").value(), "x");
   EXPECT_EQ(text_argument(json::parse(R"({"url": 5})"), "download_update", "url").error(),
