@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,20 +24,21 @@ extern char** environ;
 
 namespace tallyvane::signature::fixture {
 
-inline void run_tool(std::vector<std::string> args) {
+// Runs a program with no input; its standard output goes to `output` when given.
+inline void run_tool(std::vector<std::string> args, const std::string& output = "/dev/null") {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
   int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("minisign failed: " + args[1]);
+    throw std::runtime_error(args[0] + " failed");
 }
 
 inline std::string read_file(const std::filesystem::path& path) {
@@ -52,6 +54,14 @@ inline std::string base64(std::string_view text) {
                     sodium_base64_VARIANT_ORIGINAL);
   encoded.pop_back();  // the terminating NUL
   return encoded;
+}
+
+// The key id that minisign writes at the end of a public key's comment line,
+// in 16 digits (the tool pads it with blanks rather than zeros).
+inline std::string comment_key_id(const std::string& file_text) {
+  std::string comment = file_text.substr(0, file_text.find('\n'));
+  std::string id = comment.substr(comment.find_last_of(' ') + 1);
+  return std::string(16 - std::min<std::size_t>(16, id.size()), '0') + id;
 }
 
 // A fresh password-less key pair in a directory of its own, removed again at the end.

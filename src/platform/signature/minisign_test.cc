@@ -15,12 +15,6 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// The key id that the tool writes at the end of the comment line.
-std::string comment_key_id(const std::string& file_text) {
-  std::string comment = file_text.substr(0, file_text.find('\n'));
-  return comment.substr(comment.size() - 16);
-}
-
 TEST(MinisignTest, ReadsTheConfiguredReleaseKey) {
   auto key = parse_public_key_base64(TALLYVANE_UPDATE_PUBKEY);
   ASSERT_TRUE(key.has_value()) << key.error();
@@ -31,7 +25,7 @@ TEST(MinisignTest, AcceptsWhatTheToolSigns) {
   Keys keys;
   auto key = parse_public_key_base64(keys.public_key_setting());
   ASSERT_TRUE(key.has_value()) << key.error();
-  EXPECT_EQ(key_id_text(key->key_id), comment_key_id(keys.public_key_file()));
+  EXPECT_EQ(key_id_text(key->key_id), fixture::comment_key_id(keys.public_key_file()));
 
   for (std::string_view payload : {std::string_view("installer bytes\n"), std::string_view()}) {
     auto signature = parse_signature(keys.sign(payload));
