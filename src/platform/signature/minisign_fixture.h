@@ -64,25 +64,36 @@ inline std::string comment_key_id(const std::string& file_text) {
   return std::string(16 - std::min<std::size_t>(16, id.size()), '0') + id;
 }
 
-// A fresh password-less key pair in a directory of its own, removed again at the end.
+// A fresh directory under the temporary directory, removed with all it holds.
+class TempDirectory {
+ public:
+  TempDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tallyvane-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A fresh password-less key pair in a directory of its own.
 class MinisignKeys {
  public:
   MinisignKeys() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "minisign-keys-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-    run_tool({"minisign", "-G", "-W", "-p", (dir_ / "key.pub").string(), "-s", (dir_ / "key.sec").string()});
+    run_tool({"minisign", "-G", "-W", "-p", (dir() / "key.pub").string(), "-s", (dir() / "key.sec").string()});
   }
-  ~MinisignKeys() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  MinisignKeys(const MinisignKeys&) = delete;
-  MinisignKeys& operator=(const MinisignKeys&) = delete;
 
-  const std::filesystem::path& dir() const { return dir_; }
-  std::filesystem::path secret_key_path() const { return dir_ / "key.sec"; }
-  std::string public_key_file() const { return read_file(dir_ / "key.pub"); }
+  const std::filesystem::path& dir() const { return dir_.path(); }
+  std::filesystem::path secret_key_path() const { return dir() / "key.sec"; }
+  std::string public_key_file() const { return read_file(dir() / "key.pub"); }
   // The form in which the update key is configured.
   std::string public_key_setting() const { return base64(public_key_file()); }
 
@@ -90,8 +101,8 @@ class MinisignKeys {
 
   // The text of the ".minisig" file for `bytes`.
   std::string sign(std::string_view bytes, Format format = Format::Prehashed) const {
-    std::filesystem::path file = dir_ / "payload";
-    std::filesystem::path signature = dir_ / "payload.minisig";
+    std::filesystem::path file = dir() / "payload";
+    std::filesystem::path signature = dir() / "payload.minisig";
     std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
     std::vector<std::string> args{"minisign", "-S", "-s", secret_key_path().string(), "-m", file.string(),
                                   "-x", signature.string(), "-t", "release under test"};
@@ -101,7 +112,7 @@ class MinisignKeys {
   }
 
  private:
-  std::filesystem::path dir_;
+  TempDirectory dir_;
 };
 
 }  // namespace tallyvane::signature::fixture

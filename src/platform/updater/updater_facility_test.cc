@@ -8,6 +8,9 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/use_future.hpp>
 
+#include "commands/update/constants.h"
+#include "config/app_context.h"
+#include "platform/signature/minisign.h"
 #include "platform/tasks/runtime.h"
 
 namespace tallyvane::updater {
@@ -27,6 +30,15 @@ TEST(UpdaterTest, FillsInTheBuildTarget) {
       {"https://u.example/latest.json", "https://u.example/latest.json"},
   };
   for (const Case& c : cases) EXPECT_EQ(Updater({.endpoint = c.endpoint, .pubkey = ""}, "0.0.8").manifest_url(), c.url);
+}
+
+// The facility reads the same manifest as the manual check, and the
+// configured key is one the download can check signatures with.
+TEST(UpdaterTest, TheCompiledInEntryNamesTheManualChecksManifest) {
+  auto settings = read_updater_settings(config::build_app_context({}).config.plugins);
+  ASSERT_TRUE(settings.has_value()) << settings.error();
+  EXPECT_EQ(Updater(*settings, "0.0.8").manifest_url(), update::UPDATE_MANIFEST_URL);
+  EXPECT_TRUE(signature::parse_public_key_base64(settings->pubkey).has_value());
 }
 
 TEST(UpdaterTest, GivesUpOnASilentServer) {
