@@ -34,11 +34,12 @@ Answer check_at(const std::string& url, CheckLimits limits = {}) {
 // Serves `body` as the manifest with `status`.
 struct ManifestServer {
   explicit ManifestServer(std::string body, int status = 200) {
-    server.server.Get(kManifestPath, [this, body, status](const httplib::Request& request, httplib::Response& response) {
-      user_agent = request.get_header_value("User-Agent");
-      response.status = status;
-      response.set_content(body, "application/json");
-    });
+    server.server.Get(kManifestPath,
+                      [this, body, status](const httplib::Request& request, httplib::Response& response) {
+                        user_agent = request.get_header_value("User-Agent");
+                        response.status = status;
+                        response.set_content(body, "application/json");
+                      });
     server.start();
   }
   Answer check() { return check_at(server.url(kManifestPath)); }
@@ -78,11 +79,14 @@ TEST(CheckUpdateManualTest, ComparesTheManifestVersion) {
 TEST(CheckUpdateManualTest, LogsEachStep) {
   ManifestServer newer(R"({"version":"0.0.9"})");
   std::string url = newer.server.url(kManifestPath);
-  EXPECT_EQ(newer.check().log, "[Update] Starting manual update check...\n"
-                               "[Update] Fetching from: " + url + "\n"
-                               "[Update] Response status: 200 OK\n"
-                               "[Update] Response body: {\"version\":\"0.0.9\"}\n"
-                               "[Update] Update available: 0.0.8 -> 0.0.9\n");
+  EXPECT_EQ(newer.check().log,
+            "[Update] Starting manual update check...\n"
+            "[Update] Fetching from: " +
+                url +
+                "\n"
+                "[Update] Response status: 200 OK\n"
+                "[Update] Response body: {\"version\":\"0.0.9\"}\n"
+                "[Update] Update available: 0.0.8 -> 0.0.9\n");
   ManifestServer same(R"({"version":"0.0.8"})");
   EXPECT_THAT(same.check().log, EndsWith("[Update] No update available\n"));
 }

@@ -1,9 +1,9 @@
 #include "commands/update/download.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "commands/update/constants.h"
@@ -31,12 +31,11 @@ constexpr std::string_view kSignatureSuffix = ".minisig";
 constexpr std::string_view kBadKeyMessage = "Invalid update key: {}";
 constexpr std::string_view kNoSignatureMessage = "Failed to download installer signature: {}";
 constexpr std::string_view kBadSignatureFileMessage = "Invalid installer signature: {}";
-constexpr std::string_view kKeyIdMismatchMessage =
-    "Installer signature was made with key {} but the update key is {}";
-constexpr std::string_view kSignatureMismatchMessage = "Installer signature verification failed: the installer "
-                                                       "does not match its signature";
-constexpr std::string_view kTrustedCommentMessage = "Installer signature verification failed: the trusted "
-                                                    "comment does not match its signature";
+constexpr std::string_view kKeyIdMismatchMessage = "Installer signature was made with key {} but the update key is {}";
+constexpr std::string_view kSignatureMismatchMessage =
+    "Installer signature verification failed: the installer does not match its signature";
+constexpr std::string_view kTrustedCommentMessage =
+    "Installer signature verification failed: the trusted comment does not match its signature";
 
 std::span<const std::uint8_t> as_bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -55,9 +54,9 @@ asio::awaitable<std::expected<std::string, std::string>> fetch_signature(const s
 }
 
 // Succeeds only for an installer signed with the update key.
-asio::awaitable<std::expected<void, std::string>> verify_installer(const std::string& url, const std::string& bytes,
-                                                                   const std::expected<std::string, std::string>& update_key,
-                                                                   std::chrono::seconds stall_limit) {
+asio::awaitable<std::expected<void, std::string>> verify_installer(
+    const std::string& url, const std::string& bytes, const std::expected<std::string, std::string>& update_key,
+    std::chrono::seconds stall_limit) {
   if (!update_key) co_return std::unexpected(fmt::format(kBadKeyMessage, update_key.error()));
   auto key = signature::parse_public_key_base64(*update_key);
   if (!key) co_return std::unexpected(fmt::format(kBadKeyMessage, key.error()));
@@ -84,8 +83,7 @@ asio::awaitable<std::expected<void, std::string>> verify_installer(const std::st
 }  // namespace
 
 asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::string, std::string> update_key,
-                                            DownloadOptions options,
-                                            VerifiedInstallers& verified) {
+                                            DownloadOptions options, VerifiedInstallers& verified) {
   fmt::print(stderr, kStartingLog, url);
   auto client = http::HttpClient::create(download_client_options(options.stall_limit));
   if (!client) co_return std::unexpected(fmt::format(kBuildClientFailedMessage, client.error()));

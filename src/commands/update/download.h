@@ -1,7 +1,6 @@
 #pragma once
 
 #include <asio/awaitable.hpp>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -26,7 +25,6 @@ struct DownloadOptions {
 // saves it in `options.directory` and answers the saved path as JSON. Only
 // then is the path recorded in `verified`.
 asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::string, std::string> update_key,
-                                            DownloadOptions options,
-                                            VerifiedInstallers& verified);
+                                            DownloadOptions options, VerifiedInstallers& verified);
 
 }  // namespace tallyvane::update

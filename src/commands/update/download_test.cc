@@ -8,7 +8,6 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/read_until.hpp>
 #include <asio/write.hpp>
-
 #include <map>
 #include <mutex>
 
@@ -102,8 +101,8 @@ class DownloadTest : public ::testing::Test {
   Answer download(const std::string& url, std::expected<std::string, std::string> key,
                   std::chrono::seconds stall_limit = std::chrono::seconds(60)) {
     ::testing::internal::CaptureStderr();
-    app::Reply reply = run_task(
-        download_update(url, std::move(key), {.directory = dir.path(), .stall_limit = stall_limit}, verified));
+    app::Reply reply =
+        run_task(download_update(url, std::move(key), {.directory = dir.path(), .stall_limit = stall_limit}, verified));
     return {std::move(reply), ::testing::internal::GetCapturedStderr()};
   }
   Answer download(const std::string& url) { return download(url, keys.public_key_setting()); }
@@ -118,8 +117,8 @@ class DownloadTest : public ::testing::Test {
 
 TEST_F(DownloadTest, SavesAVerifiedInstaller) {
   struct Case {
-    std::string url_path;    // as the page passes it
-    std::string served_at;   // as the server sees it
+    std::string url_path;   // as the page passes it
+    std::string served_at;  // as the server sees it
     std::string name;
     bool chunked;
   };
@@ -142,9 +141,8 @@ TEST_F(DownloadTest, SavesAVerifiedInstaller) {
     EXPECT_EQ(info.st_mode & 07777, S_IRWXU);
     EXPECT_TRUE(verified.contains(path));
     std::string size = c.chunked ? "0" : std::to_string(bytes.size());
-    EXPECT_EQ(answer.log, "[Update] Starting download from: " + url + "\n" +
-                              "[Update] Download size: " + size + " bytes\n" +
-                              "[Update] Downloaded " + std::to_string(bytes.size()) + " bytes\n" +
+    EXPECT_EQ(answer.log, "[Update] Starting download from: " + url + "\n" + "[Update] Download size: " + size +
+                              " bytes\n" + "[Update] Downloaded " + std::to_string(bytes.size()) + " bytes\n" +
                               "[Update] Saving to: " + path + "\n" + "[Update] Download complete\n");
   }
   for (const std::string& agent : server.user_agents()) EXPECT_EQ(agent, UPDATER_USER_AGENT);
@@ -186,8 +184,8 @@ TEST_F(DownloadTest, WritesNothingThatIsNotVerified) {
        keys.public_key_setting(), "Invalid installer signature: "},
       {"unreadable key", [&] { server.publish(path, bytes, keys); }, signature::fixture::base64("no key\n"),
        "Invalid update key: "},
-      {"no key configured", [&] { server.publish(path, bytes, keys); }, std::unexpected("the updater entry has no pubkey"),
-       "Invalid update key: the updater entry has no pubkey"},
+      {"no key configured", [&] { server.publish(path, bytes, keys); },
+       std::unexpected("the updater entry has no pubkey"), "Invalid update key: the updater entry has no pubkey"},
   };
   for (const Case& c : cases) {
     c.publish();
@@ -208,8 +206,8 @@ TEST_F(DownloadTest, WritesNothingThatIsNotVerified) {
                          signature::fixture::comment_key_id(key_file));
 }
 
-// Answers one request with a head and the first bytes of a longer body, then
-// holds the connection open without sending more.
+// Answers one request with the head of a 100-byte body, then holds the
+// connection open without sending any of it.
 struct StallingServer {
   asio::io_context io;
   asio::ip::tcp::acceptor acceptor{io, {asio::ip::make_address("127.0.0.1"), 0}};
@@ -218,7 +216,7 @@ struct StallingServer {
     acceptor.accept(socket);
     std::string head;
     asio::read_until(socket, asio::dynamic_buffer(head), "\r\n\r\n");
-    asio::write(socket, asio::buffer(std::string_view("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nfirst")));
+    asio::write(socket, asio::buffer(std::string_view("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n")));
   }};
   std::string url() const { return "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/s.exe"; }
   ~StallingServer() { thread.join(); }

@@ -4,7 +4,6 @@
 
 #include <asio/co_spawn.hpp>
 #include <asio/use_future.hpp>
-
 #include <utility>
 
 #include "platform/tasks/runtime.h"

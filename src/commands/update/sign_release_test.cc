@@ -23,8 +23,8 @@ TEST(SignReleaseTest, SignsWhatTheDownloadVerifies) {
   const std::string public_key = (dir.path() / "release.pub").string();
   std::ofstream(public_key) << keys.public_key_file();
 
-  run_tool({TALLYVANE_SOURCE_DIR "/scripts/sign-release", "-s", keys.secret_key_path().string(), "-p", public_key,
-            "-v", "0.0.9", "-u", "https://u.example/dl/setup-0.0.9.exe", "-n", "Line one\n\"Two\"", installer},
+  run_tool({TALLYVANE_SOURCE_DIR "/scripts/sign-release", "-s", keys.secret_key_path().string(), "-p", public_key, "-v",
+            "0.0.9", "-u", "https://u.example/dl/setup-0.0.9.exe", "-n", "Line one\n\"Two\"", installer},
            output);
 
   auto document = parse_json(read_text(output));
@@ -39,8 +39,7 @@ TEST(SignReleaseTest, SignsWhatTheDownloadVerifies) {
   auto signed_by = signature::parse_signature(read_text(installer + ".minisig"));
   ASSERT_TRUE(key.has_value() && signed_by.has_value());
   std::string bytes = read_text(installer);
-  EXPECT_EQ(signature::verify(*key, *signed_by,
-                              {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
+  EXPECT_EQ(signature::verify(*key, *signed_by, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}),
             signature::Verdict::Valid);
 }
 

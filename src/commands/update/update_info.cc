@@ -1,9 +1,9 @@
 #include "commands/update/update_info.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace tallyvane::update {
 

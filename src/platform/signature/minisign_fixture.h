@@ -3,8 +3,8 @@
 // Test support: key pairs and signatures made by Debian's minisign tool, so
 // that the checks are exercised against files the real signer writes.
 
-#include <sodium.h>
 #include <fcntl.h>
+#include <sodium.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,8 +104,11 @@ class MinisignKeys {
     std::filesystem::path file = dir() / "payload";
     std::filesystem::path signature = dir() / "payload.minisig";
     std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
-    std::vector<std::string> args{"minisign", "-S", "-s", secret_key_path().string(), "-m", file.string(),
-                                  "-x", signature.string(), "-t", "release under test"};
+    std::vector<std::string> args{"minisign", "-S",
+                                  "-s",       secret_key_path().string(),
+                                  "-m",       file.string(),
+                                  "-x",       signature.string(),
+                                  "-t",       "release under test"};
     if (format == Format::Legacy) args.push_back("-l");
     run_tool(std::move(args));
     return read_file(signature);

@@ -80,9 +80,9 @@ TEST(MinisignTest, RefusesUnreadableFiles) {
 
   const std::string unreadable_keys[] = {
       "",
-      key_line,                                          // no comment line
+      key_line,  // no comment line
       "untrusted comment: k\nnot base64!\n",
-      "untrusted comment: k\nRWQ=\n",                    // too short
+      "untrusted comment: k\nRWQ=\n",  // too short
       "untrusted comment: k\n" + key_line.substr(0, 4) + key_line.substr(8),
       "untrusted comment: k\nRUQ" + key_line.substr(3),  // tag "ED" is no key tag
   };
@@ -106,8 +106,7 @@ TEST(MinisignTest, RefusesUnreadableFiles) {
       lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3].substr(4) + "\n",
       lines[0] + "\n" + "RUM" + lines[1].substr(3) + "\n" + lines[2] + "\n" + lines[3] + "\n",
   };
-  for (const std::string& text : unreadable_signatures)
-    EXPECT_FALSE(parse_signature(text).has_value()) << text;
+  for (const std::string& text : unreadable_signatures) EXPECT_FALSE(parse_signature(text).has_value()) << text;
 
   std::string crlf = lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n";
   EXPECT_TRUE(parse_signature(crlf).has_value());
