@@ -16,7 +16,7 @@ struct ManifestSource {
 };
 
 // Reads the manifest and compares its version with CURRENT_VERSION.
-asio::awaitable<app::Reply> check_update_manual(ManifestSource source = {});
+asio::awaitable<app::Reply> check_update_manual(ManifestSource source);
 
 // Asks the registered UpdaterFacility.
 asio::awaitable<app::Reply> check_update(app::AppHandle app);

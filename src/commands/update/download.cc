@@ -110,12 +110,12 @@ asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::
   std::string path = (directory / installer_file_name(url)).string();
   fmt::print(stderr, kSavingLog, path);
 
-  verified.remove(path);
+  std::uint64_t ticket = verified.begin_replacing(path);
   if (auto written = write_installer(path, as_bytes(bytes)); !written) {
     std::string_view message = written.error().stage == WriteStage::Create ? kCreateFailedMessage : kWriteFailedMessage;
     co_return std::unexpected(fmt::format(fmt::runtime(message), written.error().message));
   }
-  verified.add(path);
+  verified.finish_replacing(path, ticket);
   fmt::print(stderr, kCompleteLog);
   co_return nlohmann::json(path).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
