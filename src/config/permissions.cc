@@ -101,6 +101,15 @@ std::expected<Capability, std::string> resolve_capability(std::span<const Permis
 PermissionAuthority::PermissionAuthority(std::vector<PermissionManifest> manifests, Capability capability)
     : manifests_(std::move(manifests)), capability_(std::move(capability)) {}
 
+PermissionAuthority::PermissionAuthority(
+    const std::map<std::string, std::vector<std::string>, std::less<>>& labels_by_key) {
+  for (const auto& [key, labels] : labels_by_key) {
+    AllowedCommand entry;
+    for (const std::string& label : labels) entry.windows.push_back(WindowPattern{label});
+    capability_[key].push_back(std::move(entry));
+  }
+}
+
 bool PermissionAuthority::allows(std::string_view command_key, std::string_view window_label) const {
   auto found = capability_.find(command_key);
   if (found == capability_.end()) return false;

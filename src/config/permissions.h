@@ -67,6 +67,9 @@ class PermissionAuthority {
  public:
   PermissionAuthority() = default;
   PermissionAuthority(std::vector<PermissionManifest> manifests, Capability capability);
+  // Grants each key to the windows with the given labels, with no manifests
+  // behind it: a small authority for tests of the window layer.
+  explicit PermissionAuthority(const std::map<std::string, std::vector<std::string>, std::less<>>& labels_by_key);
 
   bool allows(std::string_view command_key, std::string_view window_label) const;
 

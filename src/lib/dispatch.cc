@@ -28,6 +28,10 @@ std::expected<T*, std::string> state_input(const Call& call, std::string_view fi
       field, call.name));
 }
 
+// Bodies that take arguments by value are started into a named awaitable
+// before they are awaited: g++ 12 destroys the temporaries of a co_await
+// full-expression twice.
+//
 // Each runner reads the command's inputs in the order of the command table
 // and stops at the first that cannot be read; the body runs only after all.
 #define TRY_INPUT(var, expr)                                  \
@@ -45,8 +49,8 @@ asio::awaitable<Reply> run_get_lottery_records(const Call& call) {
   TRY_INPUT(page_size, u64_argument(call.args, call.name, "pageSize"));
   TRY_INPUT(sort_desc, bool_argument(call.args, call.name, "sortDesc"));
   TRY_INPUT(db_state, state_input<database::DbState>(call, "dbState"));
-  co_return co_await lottery::get_lottery_records_command(std::move(*lottery_type), *page, *page_size, *sort_desc,
-                                                          **db_state);
+  auto body = lottery::get_lottery_records_command(std::move(*lottery_type), *page, *page_size, *sort_desc, **db_state);
+  co_return co_await std::move(body);
 }
 
 asio::awaitable<Reply> run_get_default_data_dir(const Call&) {
@@ -63,12 +67,14 @@ asio::awaitable<Reply> run_check_update(const Call& call) { co_return co_await u
 
 asio::awaitable<Reply> run_download_update(const Call& call) {
   TRY_INPUT(url, text_argument(call.args, call.name, "url"));
-  co_return co_await update::download_update_command(call.app, std::move(*url));
+  auto body = update::download_update_command(call.app, std::move(*url));
+  co_return co_await std::move(body);
 }
 
 asio::awaitable<Reply> run_install_update(const Call& call) {
   TRY_INPUT(installer_path, text_argument(call.args, call.name, "installerPath"));
-  co_return co_await update::install_update_command(std::move(*installer_path));
+  auto body = update::install_update_command(std::move(*installer_path));
+  co_return co_await std::move(body);
 }
 
 #undef TRY_INPUT

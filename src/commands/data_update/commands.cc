@@ -20,8 +20,16 @@ asio::awaitable<app::Reply> detail::force_data_update(const SyncSettings& settin
   co_return co_await check_data_update(settings);
 }
 
-asio::awaitable<app::Reply> check_data_update_command() { co_return co_await detail::check_data_update({}); }
+// g++ 12 destroys temporaries of a co_await full-expression twice, so the
+// settings live in a named local.
+asio::awaitable<app::Reply> check_data_update_command() {
+  const detail::SyncSettings settings;
+  co_return co_await detail::check_data_update(settings);
+}
 
-asio::awaitable<app::Reply> force_data_update_command() { co_return co_await detail::force_data_update({}); }
+asio::awaitable<app::Reply> force_data_update_command() {
+  const detail::SyncSettings settings;
+  co_return co_await detail::force_data_update(settings);
+}
 
 }  // namespace tallyvane::data_update

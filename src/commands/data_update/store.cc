@@ -49,25 +49,35 @@ std::string json_array(std::span<const std::uint32_t> values) {
 }
 
 // One game's rows share a transaction that is opened by the first row, so a
-// batch that writes nothing runs no statement at all.
+// batch that writes nothing runs no statement at all. Each of the game's two
+// row statements is prepared once for the batch: preparing a statement of 84
+// columns costs far more than running it.
 class Batch {
  public:
-  explicit Batch(sqlite3* db) : db_(db) {}
+  Batch(sqlite3* db, const GameLayout& layout) : db_(db), layout_(layout) {}
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
   ~Batch() {
     if (open_) execute_statement(db_, "ROLLBACK");
   }
 
-  std::expected<void, std::string> write(std::string_view sql, std::span<const StatementValue> values) {
+  std::expected<void, std::string> write(bool full_row, std::span<const StatementValue> values) {
     if (!open_) {
       if (auto begun = execute_statement(db_, "BEGIN"); !begun) return begun;
       open_ = true;
     }
-    return execute_statement(db_, sql, values);
+    std::optional<PreparedStatement>& statement = full_row ? full_row_ : short_row_;
+    if (!statement) {
+      auto prepared = PreparedStatement::prepare(db_, full_row ? layout_.full_statement : layout_.short_statement);
+      if (!prepared) return std::unexpected(std::move(prepared).error());
+      statement = std::move(*prepared);
+    }
+    return statement->run(values);
   }
 
   std::expected<void, std::string> commit() {
+    full_row_.reset();
+    short_row_.reset();
     if (!open_) return {};
     // A failed statement may have ended the transaction already, taking the
     // earlier rows with it; there is nothing left to commit then.
@@ -82,7 +92,10 @@ class Batch {
 
  private:
   sqlite3* db_;
+  const GameLayout& layout_;
   bool open_ = false;
+  std::optional<PreparedStatement> full_row_;
+  std::optional<PreparedStatement> short_row_;
 };
 
 std::expected<std::uint64_t, std::string> insert_lines(sqlite3* db, const GameLayout& layout, unsigned minimum_fields,
@@ -90,7 +103,7 @@ std::expected<std::uint64_t, std::string> insert_lines(sqlite3* db, const GameLa
   auto failure = [&](const std::string& error) {
     return std::unexpected(fmt::format(fmt::runtime(layout.failure_message), error));
   };
-  Batch batch(db);
+  Batch batch(db, layout);
   std::uint64_t count = 0;
   std::vector<std::uint32_t> numbers;
   std::vector<StatementValue> values;
@@ -123,7 +136,7 @@ std::expected<std::uint64_t, std::string> insert_lines(sqlite3* db, const GameLa
         values.emplace_back(column.field < line.size() ? std::move(line[column.field]) : std::string(kMissingField));
       }
     }
-    auto written = batch.write(full_row ? layout.full_statement : layout.short_statement, values);
+    auto written = batch.write(full_row, values);
     if (!written) {
       batch.commit();
       return failure(written.error());

@@ -11,6 +11,8 @@ namespace tallyvane::data_update {
 namespace {
 
 using testing::create_database;
+using testing::make_line;
+using testing::number_count_of;
 using testing::rows;
 using testing::ScratchDirectory;
 using testing::single;
@@ -35,6 +37,24 @@ std::string repeat(std::string_view text, long times) {
   return result;
 }
 
+TEST(GameLayouts, MatchTheTablesOfDataDb) {
+  ScratchDirectory scratch;
+  Connection db = create_database("data.db");
+  for (const LotterySource& source : LOTTERY_SOURCES) {
+    const GameLayout* layout = find_game_layout(source.code);
+    std::vector<std::string> expected = {"period", "draw_date", "numbers"};
+    if (layout->ball_lists == BallLists::RedAndBlue) expected.insert(expected.end(), {"red_balls", "blue_ball"});
+    if (layout->ball_lists == BallLists::FrontAndBack) expected.insert(expected.end(), {"front_balls", "back_balls"});
+    for (const TextColumn& column : layout->columns) expected.push_back(column.name);
+    expected.push_back("updated_at");
+    std::vector<std::string> names;
+    for (const auto& row : rows(db.get(), fmt::format("SELECT name FROM pragma_table_info('{}')", source.code))) {
+      names.push_back(row[0]);
+    }
+    EXPECT_EQ(names, expected) << source.code;
+  }
+}
+
 TEST(GameLayouts, StatementsNameEveryColumnOfTheirTable) {
   auto marks = [](const std::string& sql) { return std::count(sql.begin(), sql.end(), '?'); };
   const std::pair<std::string_view, long> bound[] = {{"ssq", 19}, {"dlt", 34}, {"fc3d", 11}, {"p3", 10},
@@ -55,21 +75,6 @@ TEST(GameLayouts, StatementsNameEveryColumnOfTheirTable) {
   EXPECT_EQ(find_game_layout("kl8")->columns.back().name, "select_1_1_amount");
   EXPECT_EQ(find_game_layout("dlt")->columns.back().name, "additional_first_prize_amount");
   EXPECT_EQ(find_game_layout("nope"), nullptr);
-}
-
-// A line of `count` fields: period, date, the numbers 1..N, then "f<index>".
-ResultLine make_line(std::string period, unsigned number_count, size_t count) {
-  ResultLine line = {std::move(period), "20240105"};
-  for (size_t i = 2; i < count; ++i)
-    line.push_back(i < 2 + number_count ? std::to_string(i - 1) : fmt::format("f{}", i));
-  return line;
-}
-
-unsigned number_count_of(std::string_view code) {
-  for (const LotterySource& source : LOTTERY_SOURCES) {
-    if (source.code == code) return source.number_count;
-  }
-  return 0;
 }
 
 std::expected<std::uint64_t, std::string> store(sqlite3* db, std::string_view code, std::vector<ResultLine> lines) {
@@ -236,6 +241,21 @@ TEST_F(StoreTest, FailingRowKeepsTheRowsBeforeIt) {
   EXPECT_EQ(rows(reopened->get(), "SELECT group_concat(period) FROM (SELECT period FROM p3 ORDER BY period + 0)"),
             (std::vector<std::vector<std::string>>{{"1,2,3,4"}}));
   EXPECT_TRUE(sqlite3_get_autocommit(reopened->get()));
+}
+
+TEST_F(StoreTest, FailingCommitFailsTheGame) {
+  // A deferred foreign key is checked only at COMMIT.
+  ASSERT_EQ(sqlite3_exec(db.get(),
+                         "PRAGMA foreign_keys = ON;"
+                         "CREATE TABLE parent (id INTEGER PRIMARY KEY);"
+                         "CREATE TABLE child (parent_id REFERENCES parent (id) DEFERRABLE INITIALLY DEFERRED);"
+                         "CREATE TRIGGER orphan AFTER INSERT ON p5 BEGIN INSERT INTO child VALUES (1); END",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  auto count = insert_other_records(db.get(), "p5", {make_line("1", 5, 10), make_line("2", 5, 10)}, 5);
+  EXPECT_EQ(count, std::unexpected(std::string("Failed to insert P5 record: FOREIGN KEY constraint failed")));
+  EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
+  EXPECT_EQ(single(db.get(), "SELECT count(*) FROM p5"), "0");
 }
 
 TEST_F(StoreTest, EachGameNamesItsFailure) {

@@ -93,7 +93,10 @@ asio::awaitable<std::expected<std::vector<ResultLine>, std::string>> detail::fet
     options.total_timeout = settings.request_timeout;
     auto client = http::HttpClient::create(options);
     if (!client) co_return std::unexpected(text(kClientFailed, client.error()));
-    auto response = co_await http::http_get(*client, url, request_headers());
+    // Started into a named awaitable: g++ 12 destroys the temporaries of a
+    // co_await full-expression twice.
+    auto request = http::http_get(*client, url, request_headers());
+    auto response = co_await std::move(request);
     if (!response) {
       const http::HttpError& error = response.error();
       co_return std::unexpected(text(error.kind == http::ErrorKind::Send ? kFetchFailed : kReadFailed, error.message));
@@ -154,15 +157,20 @@ asio::awaitable<bool> detail::sync_all_lottery_data(const SyncSettings& settings
   co_return total != 0;
 }
 
-asio::awaitable<bool> sync_all_lottery_data() { co_return co_await detail::sync_all_lottery_data({}); }
+asio::awaitable<bool> sync_all_lottery_data() {
+  const detail::SyncSettings settings;
+  co_return co_await detail::sync_all_lottery_data(settings);
+}
 
 asio::awaitable<std::expected<std::uint64_t, std::string>> sync_lottery_source(const LotterySource& source) {
-  co_return co_await detail::sync_lottery_source(source, {});
+  const detail::SyncSettings settings;
+  co_return co_await detail::sync_lottery_source(source, settings);
 }
 
 asio::awaitable<std::expected<std::vector<ResultLine>, std::string>> fetch_result_lines(std::string_view code,
                                                                                         std::string_view file_name) {
-  co_return co_await detail::fetch_result_lines(code, file_name, {});
+  const detail::SyncSettings settings;
+  co_return co_await detail::fetch_result_lines(code, file_name, settings);
 }
 
 }  // namespace tallyvane::data_update

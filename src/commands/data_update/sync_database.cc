@@ -18,11 +18,6 @@ constexpr std::array<std::string_view, 4> kRelativeCandidates = {"data.db", "../
                                                                  "_up_/data.db"};
 constexpr std::string_view kBesideExecutable = "_up_/data.db";
 
-struct StatementFinalizer {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
-
 bool exists(const std::filesystem::path& path) {
   std::error_code error;
   return std::filesystem::exists(path, error);
@@ -51,31 +46,51 @@ std::expected<Connection, std::string> open_connection(const std::string& path) 
   return connection;
 }
 
-std::expected<void, std::string> execute_statement(sqlite3* db, std::string_view sql,
-                                                   std::span<const StatementValue> values) {
+void PreparedStatement::Finalizer::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+std::expected<PreparedStatement, std::string> PreparedStatement::prepare(sqlite3* db, std::string_view sql) {
   sqlite3_stmt* raw = nullptr;
   if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, nullptr) != SQLITE_OK) {
     return std::unexpected(std::string(sqlite3_errmsg(db)));
   }
-  Statement statement(raw);
-  if (!statement) return std::unexpected(std::string("the statement text holds no statement"));
+  if (!raw) return std::unexpected(std::string("the statement text holds no statement"));
+  return PreparedStatement(db, raw);
+}
+
+std::expected<void, std::string> PreparedStatement::run(std::span<const StatementValue> values) {
+  sqlite3_stmt* raw = statement_.get();
   int parameters = sqlite3_bind_parameter_count(raw);
   if (static_cast<size_t>(parameters) != values.size()) {
     return std::unexpected(fmt::format("the statement takes {} values but {} were given", parameters, values.size()));
   }
+  // The values are borrowed only until the statement is reset below.
+  struct Reset {
+    sqlite3_stmt* statement;
+    ~Reset() {
+      sqlite3_reset(statement);
+      sqlite3_clear_bindings(statement);
+    }
+  } reset{raw};
   for (int index = 1; const StatementValue& value : values) {
     int code = std::holds_alternative<std::string>(value)
                    ? sqlite3_bind_text(raw, index, std::get<std::string>(value).data(),
                                        static_cast<int>(std::get<std::string>(value).size()), SQLITE_STATIC)
                    : sqlite3_bind_int64(raw, index, std::get<std::int64_t>(value));
-    if (code != SQLITE_OK) return std::unexpected(std::string(sqlite3_errmsg(db)));
+    if (code != SQLITE_OK) return std::unexpected(std::string(sqlite3_errmsg(db_)));
     ++index;
   }
   int code;
   while ((code = sqlite3_step(raw)) == SQLITE_ROW) {
   }
-  if (code != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db)));
+  if (code != SQLITE_DONE) return std::unexpected(std::string(sqlite3_errmsg(db_)));
   return {};
+}
+
+std::expected<void, std::string> execute_statement(sqlite3* db, std::string_view sql,
+                                                   std::span<const StatementValue> values) {
+  auto statement = PreparedStatement::prepare(db, sql);
+  if (!statement) return std::unexpected(std::move(statement).error());
+  return statement->run(values);
 }
 
 void close_connection(Connection connection) { connection.reset(); }

@@ -10,6 +10,7 @@
 #include <variant>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // The synchronisation's own way into data.db: one connection per game, each
 // row one freshly prepared statement with positional values.
@@ -36,6 +37,22 @@ std::expected<void, std::string> execute_statement(sqlite3* db, std::string_view
                                                    std::span<const StatementValue> values = {});
 
 void close_connection(Connection connection);
+
+// One prepared statement that runs many times, as `execute_statement` runs
+// it once: bind by position, step to completion; then it is reset.
+class PreparedStatement {
+ public:
+  static std::expected<PreparedStatement, std::string> prepare(sqlite3* db, std::string_view sql);
+  std::expected<void, std::string> run(std::span<const StatementValue> values);
+
+ private:
+  struct Finalizer {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+  PreparedStatement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
+  sqlite3* db_;
+  std::unique_ptr<sqlite3_stmt, Finalizer> statement_;
+};
 
 // Finds data.db afresh: "data.db", "../data.db", "../../data.db" and
 // "_up_/data.db" relative to the working directory, then "_up_/data.db" in

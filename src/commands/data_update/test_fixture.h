@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/data_update/fixture_schema.h"
 #include "commands/data_update/game_layouts.h"
 #include "commands/data_update/sources.h"
 #include "commands/data_update/sync_database.h"
@@ -42,31 +43,8 @@ class ScratchDirectory {
   std::filesystem::path previous_;
 };
 
-// The columns of each game's table after period, draw_date and numbers.
-inline std::vector<std::string> table_columns(std::string_view code) {
-  const GameLayout* layout = find_game_layout(code);
-  std::vector<std::string> columns = {"period", "draw_date", "numbers"};
-  if (layout->ball_lists == BallLists::RedAndBlue) columns.insert(columns.end(), {"red_balls", "blue_ball"});
-  if (layout->ball_lists == BallLists::FrontAndBack) columns.insert(columns.end(), {"front_balls", "back_balls"});
-  for (const TextColumn& column : layout->columns) columns.push_back(column.name);
-  return columns;
-}
-
 inline void create_schema(sqlite3* db) {
-  std::string sql;
-  for (const LotterySource& source : LOTTERY_SOURCES) {
-    std::string columns;
-    for (const std::string& column : table_columns(source.code)) {
-      columns += column == "period"      ? "period TEXT NOT NULL UNIQUE, "
-                 : column == "blue_ball" ? "blue_ball INTEGER, "
-                                         : column + " TEXT, ";
-    }
-    sql += fmt::format("CREATE TABLE {} ({}updated_at TEXT);\n", source.code, columns);
-  }
-  sql +=
-      "CREATE TABLE sync_status (lottery_type TEXT NOT NULL UNIQUE, last_sync TEXT, records_count INTEGER, "
-      "status TEXT);\n";
-  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  ASSERT_EQ(sqlite3_exec(db, fixture_schema_sql().c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
 }
 
 inline Connection create_database(const std::filesystem::path& path) {
@@ -95,6 +73,21 @@ inline std::vector<std::vector<std::string>> rows(sqlite3* db, const std::string
 inline std::string single(sqlite3* db, const std::string& sql) {
   auto result = rows(db, sql);
   return result.empty() || result[0].empty() ? "<no row>" : result[0][0];
+}
+
+// A line of `count` fields: period, date, the numbers 1..N, then "f<index>".
+inline ResultLine make_line(std::string period, unsigned number_count, size_t count) {
+  ResultLine line = {std::move(period), "20240105"};
+  for (size_t i = 2; i < count; ++i)
+    line.push_back(i < 2 + number_count ? std::to_string(i - 1) : fmt::format("f{}", i));
+  return line;
+}
+
+inline unsigned number_count_of(std::string_view code) {
+  for (const LotterySource& source : LOTTERY_SOURCES) {
+    if (source.code == code) return source.number_count;
+  }
+  return 0;
 }
 
 // Runs one coroutine to its end on a thread of its own.

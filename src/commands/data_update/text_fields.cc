@@ -26,6 +26,9 @@ bool is_white_space(UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_W
 }  // namespace
 
 std::string_view trim_white_space(std::string_view text) {
+  // Most fields begin and end with a printable ASCII character.
+  auto printable = [](char c) { return c > ' ' && c < 0x7F; };
+  if (!text.empty() && printable(text.front()) && printable(text.back())) return text;
   size_t first = text.size();
   size_t end = 0;
   for_each_code_point(text, [&](size_t start, size_t next, UChar32 c) {

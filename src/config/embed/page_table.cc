@@ -5,6 +5,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <optional>
 #include <set>
@@ -40,11 +41,13 @@ std::vector<std::string> script_sources(std::string_view html) {
   std::vector<std::string> sources;
   for (std::size_t at = html.find("<script"); at != std::string_view::npos; at = html.find("<script", at + 1)) {
     std::string_view tag = html.substr(at, html.find('>', at) - at);
-    auto attribute = tag.find(" src=");
-    if (attribute == std::string_view::npos || attribute + 6 > tag.size()) continue;
-    char quote = tag[attribute + 5];
-    auto start = attribute + 6;
-    auto end = tag.find(quote, start);
+    std::size_t attribute = tag.find("src=");
+    while (attribute != std::string_view::npos && !std::isspace(static_cast<unsigned char>(tag[attribute - 1])))
+      attribute = tag.find("src=", attribute + 1);
+    if (attribute == std::string_view::npos || attribute + 5 >= tag.size()) continue;
+    const char quote = tag[attribute + 4];
+    const std::size_t start = attribute + 5;
+    const std::size_t end = tag.find(quote, start);
     if ((quote != '"' && quote != '\'') || end == std::string_view::npos) continue;
     sources.emplace_back(tag.substr(start, end - start));
   }

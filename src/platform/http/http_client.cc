@@ -154,7 +154,6 @@ namespace {
 Result perform_get(HttpClient::Handle& handle, std::string_view url, const std::vector<Header>& headers) {
   CURL* curl = handle.curl.get();
   const ClientOptions& options = handle.options;
-  curl_easy_reset(curl);
 
   Transfer transfer;
   transfer.read_error_body = options.read_error_body;
@@ -184,6 +183,12 @@ Result perform_get(HttpClient::Handle& handle, std::string_view url, const std::
   }
 
   CURLcode code = curl_easy_perform(curl);
+  // The handle must not keep pointers to this call's buffers and callbacks'
+  // data; its connections stay cached.
+  struct ResetOnExit {
+    CURL* curl;
+    ~ResetOnExit() { curl_easy_reset(curl); }
+  } reset_on_exit{curl};
   if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.skipped_body)) {
     return std::move(transfer.response);
   }
@@ -212,8 +217,11 @@ asio::awaitable<Result> http_get(const HttpClient& client, std::string url, std:
       });
     }).detach();
   };
-  co_return co_await asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(std::move(run),
-                                                                                       asio::use_awaitable);
+  // A named awaitable: g++ 12 destroys the temporaries of a co_await
+  // full-expression twice.
+  auto transfer =
+      asio::async_initiate<decltype(asio::use_awaitable), void(Result)>(std::move(run), asio::use_awaitable);
+  co_return co_await std::move(transfer);
 }
 
 }  // namespace tallyvane::http

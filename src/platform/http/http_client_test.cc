@@ -202,7 +202,8 @@ TEST(HttpClient, AwaitingLeavesTheThreadFree) {
       io,
       [&]() -> asio::awaitable<void> {
         auto client = HttpClient::create(total_timeout(5s));
-        auto result = co_await http_get(*client, server.url("/slow"), {});
+        auto request = http_get(*client, server.url("/slow"), {});
+        auto result = co_await std::move(request);
         events.push_back(result ? result->body : result.error().message);
       },
       asio::detached);

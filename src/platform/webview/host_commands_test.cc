@@ -6,12 +6,12 @@ namespace tallyvane::webview {
 namespace {
 
 config::PermissionAuthority permissions() {
-  return config::PermissionAuthority({{"plugin:app|version", {"main"}},
-                                      {"plugin:app|name", {"main"}},
-                                      {"plugin:window|close", {"main"}},
-                                      {"plugin:window|maximize", {"main"}},
-                                      {"plugin:tray|new", {"main"}},
-                                      {"plugin:shell|open", {"main"}}});
+  config::Capability capability;
+  for (const char* key : {"plugin:app|version", "plugin:app|name", "plugin:window|close", "plugin:window|maximize",
+                          "plugin:tray|new", "plugin:shell|open"}) {
+    capability[key].push_back(config::AllowedCommand{.windows = {config::WindowPattern{.label = "main"}}});
+  }
+  return config::PermissionAuthority({}, std::move(capability));
 }
 
 TEST(HostCommands, PassThePermissionsFirst) {

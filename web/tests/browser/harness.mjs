@@ -1,6 +1,7 @@
 // Shared pieces of the browser tests: a static server for the built page on
 // 127.0.0.1, Debian's Chromium in a throw-away profile, stub host objects and
 // a folder for screenshots.
+import { after, before } from 'node:test'
 import { createServer } from 'node:http'
 import { mkdtemp, mkdir, readFile, rm } from 'node:fs/promises'
 import { tmpdir } from 'node:os'
@@ -134,6 +135,23 @@ export async function openPage(browser, url, scenario) {
   if (scenario) await page.addInitScript(installHostStub, scenario)
   await page.goto(url)
   return { page, logs }
+}
+
+// Serves the page and starts the browser once for the calling test file;
+// `open(scenario)` gives a fresh tab (with stub host objects when a scenario
+// is given).
+export function servedPage() {
+  let server
+  let browser
+  before(async () => {
+    server = await serveDist()
+    browser = await launchBrowser()
+  })
+  after(async () => {
+    await browser?.close()
+    await server?.close()
+  })
+  return { open: (scenario) => openPage(browser, server.url, scenario) }
 }
 
 export const hostCalls = (page) => page.evaluate(() => window.__host.calls)

@@ -1,5 +1,5 @@
 // The records table and the formation chart inside a host (stub host objects).
-import { after, before, describe, it } from 'node:test'
+import { describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import {
   SEVEN_GAMES,
@@ -7,24 +7,13 @@ import {
   count,
   heldCall,
   hostCalls,
-  launchBrowser,
-  openPage,
   screenshot,
-  serveDist,
   settle,
+  servedPage,
   text,
 } from './harness.mjs'
 
-let server
-let browser
-before(async () => {
-  server = await serveDist()
-  browser = await launchBrowser()
-})
-after(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const { open: openTab } = servedPage()
 
 const KL8 = [...Array(20).keys()].map((i) => i * 4 + 1)
 const RECORDS = {
@@ -65,7 +54,7 @@ const firstRowBalls = (page) =>
   )
 
 async function open(extra) {
-  const opened = await openPage(browser, server.url, scenario(extra))
+  const opened = await openTab(scenario(extra))
   await opened.page.locator('.nav-item[data-id="zz"]').waitFor()
   return opened
 }

@@ -1,6 +1,6 @@
 // The page inside a host (stub host objects): start-up order, the data-sync
 // indicator, the update star and menu.
-import { after, before, describe, it } from 'node:test'
+import { describe, it } from 'node:test'
 import assert from 'node:assert/strict'
 import {
   SEVEN_GAMES,
@@ -8,24 +8,13 @@ import {
   count,
   heldCall,
   hostCalls,
-  launchBrowser,
-  openPage,
   screenshot,
-  serveDist,
   settle,
+  servedPage,
   text,
 } from './harness.mjs'
 
-let server
-let browser
-before(async () => {
-  server = await serveDist()
-  browser = await launchBrowser()
-})
-after(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const { open: openTab } = servedPage()
 
 const UPDATE = { available: true, version: '0.0.9', body: 'Faster sync\n  and fixes', date: null, url: 'http://127.0.0.1:9/kestrune-0.0.9.exe' }
 const NO_UPDATE = { available: false, version: null, body: null, date: null, url: null }
@@ -53,7 +42,7 @@ const waitNoIndicator = (page, timeout = 8000) =>
 
 describe('start-up', () => {
   it('sends version, game list and update check at once, then download, then the data check', async () => {
-    const { page, logs } = await openPage(browser, server.url, {
+    const { page, logs } = await openTab({
       ...base(),
       'plugin:app|version': { hold: true },
       get_lottery_types: { hold: true },
@@ -99,7 +88,7 @@ describe('start-up', () => {
     ['a failed download', { check_update_manual: { resolve: UPDATE }, download_update: { reject: 'HTTP 404' } }, true],
   ]) {
     it(`runs the data check after ${what}, with no star`, async () => {
-      const { page, logs } = await openPage(browser, server.url, base(rules))
+      const { page, logs } = await openTab(base(rules))
       await waitIndicator(page, 'uptodate')
       const names = await commandNames(page)
       assert.equal(names.includes('download_update'), expectDownload)
@@ -120,21 +109,21 @@ describe('start-up', () => {
     ['rejects', { reject: 'Command plugin:app|version not allowed' }, 'vunknown'],
   ]) {
     it(`shows the version badge when the version command ${what}`, async () => {
-      const { page } = await openPage(browser, server.url, base({ 'plugin:app|version': rule }))
+      const { page } = await openTab(base({ 'plugin:app|version': rule }))
       await page.waitForFunction((b) => document.querySelector('.version-text')?.textContent === b, badge)
       await page.close()
     })
   }
 
   it('falls back to the mock games when the game list fails', async () => {
-    const { page } = await openPage(browser, server.url, base({ get_lottery_types: { reject: 'Failed to open database: gone' } }))
+    const { page } = await openTab(base({ get_lottery_types: { reject: 'Failed to open database: gone' } }))
     await page.locator('.nav-item[data-id="p5"]').waitFor()
     assert.equal(await text(page, '.nav-item[data-id="fc3d"] .badge'), '8,556')
     await page.close()
   })
 
   it('shows only the empty entry for an empty game list', async () => {
-    const { page } = await openPage(browser, server.url, base({ get_lottery_types: { resolve: [] } }))
+    const { page } = await openTab(base({ get_lottery_types: { resolve: [] } }))
     await page.locator('.nav-item.empty').waitFor()
     assert.equal((await text(page, '.nav-item.empty')).replace(/\s+/g, ''), '📭暂无数据')
     assert.equal(await count(page, '.nav-item[data-id]'), 0)
@@ -149,7 +138,7 @@ describe('data-sync indicator', () => {
     ['a rejection', { reject: 'Command check_data_update not found' }, 'error', '数据更新检查失败', 'rgb(244, 67, 54)'],
   ]) {
     it(`shows the start-up data check answering ${what}`, async () => {
-      const { page, logs } = await openPage(browser, server.url, base({ check_data_update: rule }))
+      const { page, logs } = await openTab(base({ check_data_update: rule }))
       await waitIndicator(page, cls)
       assert.deepEqual(await indicator(page), { text: '📊', class: `data-status ${cls}`, title, color })
       if (cls === 'error') {
@@ -169,7 +158,7 @@ describe('data-sync indicator', () => {
   }
 
   it('runs a forced update on a click, spins meanwhile, then reloads the game list', async () => {
-    const { page } = await openPage(browser, server.url, {
+    const { page } = await openTab({
       ...base(),
       get_lottery_types: [{ resolve: SEVEN_GAMES }, { resolve: SEVEN_GAMES.map((g) => ({ ...g, total_count: 1234 })) }],
       force_data_update: { hold: true },
@@ -201,7 +190,7 @@ describe('data-sync indicator', () => {
   })
 
   it('hides the indicator for good after a forced update that answers false', async () => {
-    const { page } = await openPage(browser, server.url, base({ force_data_update: { resolve: false } }))
+    const { page } = await openTab(base({ force_data_update: { resolve: false } }))
     await waitIndicator(page, 'uptodate')
     await page.click('.data-status')
     await waitNoIndicator(page)
@@ -211,7 +200,7 @@ describe('data-sync indicator', () => {
   })
 
   it('shows a failed forced update in red and retries on the next click', async () => {
-    const { page, logs } = await openPage(browser, server.url, {
+    const { page, logs } = await openTab({
       ...base({ check_data_update: { reject: 'offline' } }),
       force_data_update: [{ reject: 'Failed to fetch: timeout' }, { resolve: false }],
     })
@@ -222,6 +211,15 @@ describe('data-sync indicator', () => {
     await page.click('.data-status')
     await waitNoIndicator(page)
     assert.equal((await commandNames(page)).filter((n) => n === 'force_data_update').length, 2)
+    await page.close()
+  })
+  it('keeps a failed forced update on screen after the start-up check\'s hiding time', async () => {
+    const { page } = await openTab(base({ check_data_update: { resolve: true }, force_data_update: { reject: 'HTTP 503' } }))
+    await waitIndicator(page, 'updated')
+    await page.click('.data-status')
+    await waitIndicator(page, 'error')
+    await page.waitForTimeout(5500)
+    assert.equal((await indicator(page))?.title, '数据更新失败')
     await page.close()
   })
 })
@@ -235,7 +233,7 @@ describe('update star and menu', () => {
     })
 
   it('opens and closes with the star, the close button and clicks outside it', async () => {
-    const { page, logs } = await openPage(browser, server.url, withUpdate({ resolve: null }))
+    const { page, logs } = await openTab(withUpdate({ resolve: null }))
     await page.locator('.update-star').waitFor()
     const menuOpen = async () => (await count(page, '.update-menu')) === 1
     const waitClosed = () => page.locator('.update-menu').waitFor({ state: 'detached' })
@@ -266,7 +264,7 @@ describe('update star and menu', () => {
   })
 
   it('keeps the menu open after a failed install and closes it after a started one', async () => {
-    const { page, logs } = await openPage(browser, server.url, withUpdate([{ hold: true }, { resolve: null }]))
+    const { page, logs } = await openTab(withUpdate([{ hold: true }, { resolve: null }]))
     await page.locator('.update-star').waitFor()
     await page.click('.update-star')
     await page.click('.install-button')

@@ -1,22 +1,13 @@
 // The built page opened in a plain browser: no host objects, mock data only.
-import { after, before, describe, it } from 'node:test'
+import { describe, it } from 'node:test'
 import assert from 'node:assert/strict'
-import { count, launchBrowser, openPage, screenshot, serveDist, text } from './harness.mjs'
+import { count, screenshot, servedPage, text } from './harness.mjs'
 
-let server
-let browser
-before(async () => {
-  server = await serveDist()
-  browser = await launchBrowser()
-})
-after(async () => {
-  await browser?.close()
-  await server?.close()
-})
+const { open: openTab } = servedPage()
 
 describe('web mode', () => {
   it('shows the document, the mock games, the web badge and never an indicator or star', async () => {
-    const { page, logs } = await openPage(browser, server.url)
+    const { page, logs } = await openTab()
     await page.locator('.nav-item[data-id="p5"]').waitFor()
 
     assert.equal(await page.title(), 'Kestrune')
@@ -62,7 +53,7 @@ describe('web mode', () => {
   })
 
   it('stacks the sidebar above the main area on a narrow screen', async () => {
-    const { page } = await openPage(browser, server.url)
+    const { page } = await openTab()
     await page.setViewportSize({ width: 700, height: 900 })
     await page.locator('.nav-item[data-id="ssq"]').click()
     await page.locator('.lottery-ball').first().waitFor()
