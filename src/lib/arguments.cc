@@ -66,9 +66,10 @@ std::expected<std::uint64_t, std::string> u64_argument(const json& args, std::st
   if (!value) return std::unexpected(missing(command, key));
   if (value->is_number_unsigned()) return value->get<std::uint64_t>();
   if (value->is_number_integer()) {
-    // The reader keeps non-negative whole numbers unsigned, so this one is negative.
-    return std::unexpected(invalid_args(
-        command, key, fmt::format("invalid value: integer `{}`, expected u64", value->get<std::int64_t>())));
+    const auto number = value->get<std::int64_t>();
+    if (number >= 0) return static_cast<std::uint64_t>(number);
+    return std::unexpected(
+        invalid_args(command, key, fmt::format("invalid value: integer `{}`, expected u64", number)));
   }
   return std::unexpected(invalid_args(command, key, invalid_type(*value, "u64")));
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs inside a virtual display: starts PROGRAM, waits for its window
-# "Tallyvane", prints the window's size, screenshots the screen into SHOT and
-# prints the number of colours in it. With "wait", the program is expected to
+# "Tallyvane", prints the window's size, its minimum size and its icon's size, screenshots the screen into SHOT and
+# prints the number of colours inside the window (1 for a blank page). With "wait", the program is expected to
 # close its window by itself; otherwise it is stopped after the screenshot.
 # Everything the program printed follows after a line "OUTPUT".
 set -u
@@ -9,12 +9,23 @@ program=$1 shot=$2 mode=${3:-stop}
 log=$(mktemp)
 "$program" >"$log" 2>&1 &
 pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Tallyvane$' | head -n 1)
+# Polled rather than --sync: a search dies when a window vanishes under it.
+window=
+for _ in $(seq 1 150); do
+  window=$(xdotool search --onlyvisible --name '^Tallyvane$' 2>/dev/null | head -n 1)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
 if [ -n "$window" ]; then
-  xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print "SIZE " w " " h}'
+  geometry=$(xwininfo -id "$window" |
+    awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
+         END {print w "x" h "+" x "+" y}')
+  echo "SIZE ${geometry%%+*}" | tr x ' '
+  xprop -id "$window" WM_NORMAL_HINTS | awk '/minimum size/ {print "MINSIZE " $5 " " $7}'
+  xprop -id "$window" _NET_WM_ICON | sed -n 's/.*Icon (\([0-9]*\) x \([0-9]*\)).*/ICON \1 \2/p' | head -n 1
   sleep "${SETTLE_SECONDS:-3}"
   import -window root "$shot"
-  echo "COLOURS $(identify -format '%k' "$shot")"
+  echo "COLOURS $(convert "$shot" -crop "$geometry" +repage -format '%k' info:)"
 else
   echo "NO WINDOW"
 fi

@@ -1,6 +1,7 @@
 // A test program: the real web-view layer and application context, with a
 // small page of its own that exercises the command channel and reports what
 // it saw through the program command "probe_report" (printed to stdout).
+// With --failing-setup its setup hook fails instead.
 
 #include <brotli/encode.h>
 #include <fmt/core.h>
@@ -71,9 +72,14 @@ bool probe_commands(app::Call& call) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   if (sodium_init() < 0) return 1;
   app::Builder builder;
+  if (argc > 1 && std::string_view(argv[1]) == "--failing-setup") {
+    builder.setup([](app::AppHandle) -> std::expected<void, std::string> {
+      return std::unexpected(std::string("the probe's setup hook failed"));
+    });
+  }
   builder.plugin(std::make_shared<shell::ShellFacility>());
   builder.invoke_handler(probe_commands);
   auto application = builder.build(config::build_app_context(probe_page()));

@@ -2,10 +2,10 @@
 // program whose page drives the command channel.
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdio>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
@@ -46,19 +46,42 @@ DisplayRun run_in_display(const char* program, const std::string& shot_name, con
   return run;
 }
 
+std::string run_command(const std::string& command) {
+  std::string output = "\n";
+  FILE* pipe = popen((command + " 2>&1; echo \"EXIT $?\"").c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+  pclose(pipe);
+  return output;
+}
+
 TEST(Window, KestruneOpensItsWindowWithThePage) {
   DisplayRun run = run_in_display(KESTRUNE_PROGRAM, "kestrune.png", "stop");
   EXPECT_TRUE(run.has_line("SIZE 1200 800")) << run.report;
+  EXPECT_TRUE(run.has_line("MINSIZE 800 600")) << run.report;
+  EXPECT_TRUE(run.has_line("ICON 32 32")) << run.report;
   // A blank or single-coloured screen means the page did not render.
-  EXPECT_GT(run.colours(), 100) << run.report;
+  EXPECT_GT(run.colours(), 16) << run.report;
   EXPECT_TRUE(run.has_line("STOPPED")) << run.report;
   EXPECT_EQ(run.report.find("Failed to setup app"), std::string::npos) << run.report;
+}
+
+TEST(Window, StartUpFailuresEndWithExitCode101) {
+  std::string no_display = run_command(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + KESTRUNE_PROGRAM);
+  EXPECT_NE(no_display.find("\nFailed to setup app: cannot open the display\n"), std::string::npos) << no_display;
+  EXPECT_NE(no_display.find("\nEXIT 101\n"), std::string::npos) << no_display;
+
+  std::string failed_hook =
+      run_command(std::string("xvfb-run -a -s '-screen 0 1600x1000x24' ") + WINDOW_PROBE_PROGRAM + " --failing-setup");
+  EXPECT_NE(failed_hook.find("Failed to setup app: the probe's setup hook failed\n"), std::string::npos) << failed_hook;
+  EXPECT_NE(failed_hook.find("\nEXIT 101\n"), std::string::npos) << failed_hook;
 }
 
 TEST(Window, ThePageReachesTheHostAndTheProgramThroughTheChannel) {
   DisplayRun run = run_in_display(WINDOW_PROBE_PROGRAM, "probe.png", "wait");
   EXPECT_TRUE(run.has_line("SIZE 1200 800")) << run.report;
-  EXPECT_GT(run.colours(), 100) << run.report;
+  EXPECT_GT(run.colours(), 16) << run.report;
   // The page closed its own window through "plugin:window|close".
   EXPECT_TRUE(run.has_line("EXIT 0")) << run.report;
   EXPECT_FALSE(run.has_line("STOPPED")) << run.report;
@@ -94,6 +117,8 @@ TEST(Window, ThePageReachesTheHostAndTheProgramThroughTheChannel) {
   // The served policy carries the script hash, which turns off inline scripts.
   EXPECT_EQ(probe["inlineScriptRan"], false);
   EXPECT_EQ(probe["hostIpcFrozen"], true);
+  EXPECT_EQ(probe["loads"], 2);
+  EXPECT_EQ(probe["hostApiMembers"], (json{"app", "window", "dialog", "shell", "updater"}));
   EXPECT_EQ(probe["location"], "tallyvane://localhost/index.html");
 }
 

@@ -1,8 +1,7 @@
 #include "commands/lottery/commands.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "commands/lottery/command_runner.h"
 #include "state/database/testing/fixture.h"
@@ -23,8 +22,9 @@ class QueryCommands : public ::testing::Test {
 
   void prepare_db() {
     database::testing::create_schema_db(db_);
-    exec(db_, "INSERT INTO p3 (period, numbers, total_sales) VALUES ('2024001', '[1,2,3]', '100'),"
-              "('2024002', '[4, 5, 6]', NULL)");
+    exec(db_,
+         "INSERT INTO p3 (period, numbers, total_sales) VALUES ('2024001', '[1,2,3]', '100'),"
+         "('2024002', '[4, 5, 6]', NULL)");
   }
 
   app::Reply records(std::string type, std::uint64_t page, std::uint64_t size, bool desc, std::string* log) {
@@ -49,10 +49,9 @@ TEST_F(QueryCommands, AnswerTheirJsonAndLogAroundTheQuery) {
             "Found database at: \"data.db\"\nLoading lottery types from database...\nLoaded 7 lottery types\n");
 
   std::string log;
-  EXPECT_EQ(records("p3", 1, 20, true, &log).value(),
-            R"({"data":[{"period":"2024002","numbers":[4,5,6]},)"
-            R"({"period":"2024001","numbers":[1,2,3],"total_sales":"100"}],)"
-            R"("page":1,"page_size":20,"total":2,"total_pages":1})");
+  EXPECT_EQ(records("p3", 1, 20, true, &log).value(), R"({"data":[{"period":"2024002","numbers":[4,5,6]},)"
+                                                      R"({"period":"2024001","numbers":[1,2,3],"total_sales":"100"}],)"
+                                                      R"("page":1,"page_size":20,"total":2,"total_pages":1})");
   EXPECT_EQ(log, "Loading p3 records from database (page 1, sort_desc: true)\nLoaded 2 records, total: 2\n");
   records("p3", 0, 1, false, &log);
   EXPECT_EQ(log, "Loading p3 records from database (page 0, sort_desc: false)\nLoaded 1 records, total: 2\n");
@@ -113,7 +112,7 @@ TEST(DefaultDataDirCommand, AnswersAJsonString) {
   const auto cwd_path = root / "a\"b/c/d";
   std::filesystem::create_directories(cwd_path);
   ScopedCurrentDirectory cwd(cwd_path);
-  EXPECT_EQ(testing::run(get_default_data_dir_command()).value(),
+  EXPECT_EQ(testing::run_to_end(get_default_data_dir_command()).value(),
             fmt::format("\"{}/a\\\"b/data\"", root.path().string()));
 }
 

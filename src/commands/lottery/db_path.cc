@@ -22,8 +22,15 @@ std::optional<std::filesystem::path> parent_of(const std::filesystem::path& fold
 
 }  // namespace
 
-asio::awaitable<std::expected<std::filesystem::path, std::string>> get_db_path(database::DbState& state,
-                                                                               database::ExecutableLookup executable) {
+asio::awaitable<std::expected<std::filesystem::path, std::string>> get_db_path(database::DbState& state) {
+  // A named object, not a temporary: g++ 12 destroys the temporaries of a
+  // co_await full-expression twice.
+  static const database::ExecutableLookup running_executable = database::current_executable_path;
+  co_return co_await get_db_path(state, running_executable);
+}
+
+asio::awaitable<std::expected<std::filesystem::path, std::string>> get_db_path(
+    database::DbState& state, const database::ExecutableLookup& executable) {
   {
     auto cached = co_await state.path->read();
     if (cached->has_value()) co_return **cached;

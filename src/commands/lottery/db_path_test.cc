@@ -33,14 +33,15 @@ TEST(GetDbPath, SearchesUntilFoundThenKeepsThePath) {
   SearchTree tree;
   ScopedCurrentDirectory cwd(tree.cwd);
   database::DbState state;
+  const auto executable = tree.executable();
 
-  auto [missing, quiet] = run_logged(get_db_path(state, tree.executable()));
+  auto [missing, quiet] = run_logged(get_db_path(state, executable));
   EXPECT_EQ(missing.error(), "Could not find data.db");
   EXPECT_EQ(quiet, "");
 
   // A file placed after a failed search is found without a restart.
   touch(tree.exe_dir / "data.db");
-  auto [found, logged] = run_logged(get_db_path(state, tree.executable()));
+  auto [found, logged] = run_logged(get_db_path(state, executable));
   EXPECT_EQ(found.value(), tree.exe_dir / "data.db");
   EXPECT_EQ(logged, "Found database at: \"" + (tree.exe_dir / "data.db").string() + "\"\n");
 
@@ -48,7 +49,7 @@ TEST(GetDbPath, SearchesUntilFoundThenKeepsThePath) {
   // file goes away.
   touch(tree.cwd / "data.db");
   std::filesystem::remove(tree.exe_dir / "data.db");
-  auto [cached, silent] = run_logged(get_db_path(state, tree.executable()));
+  auto [cached, silent] = run_logged(get_db_path(state, executable));
   EXPECT_EQ(cached.value(), tree.exe_dir / "data.db");
   EXPECT_EQ(silent, "");
 }
@@ -60,13 +61,15 @@ TEST(GetDbPath, LogsThePathInItsDebugForm) {
   touch(odd / "data.db");
   ScopedCurrentDirectory cwd(tree.cwd);
   database::DbState state;
-  auto [found, logged] = run_logged(get_db_path(state, [&] { return std::optional<path>(odd / "kestrune"); }));
+  const database::ExecutableLookup odd_executable = [&] { return std::optional<path>(odd / "kestrune"); };
+  auto [found, logged] = run_logged(get_db_path(state, odd_executable));
   ASSERT_TRUE(found.has_value());
   EXPECT_EQ(logged, "Found database at: \"" + tree.root.path().string() + "/we\\\"ird\\\\dir/data.db\"\n");
 
   touch(tree.cwd / "data.db");
   database::DbState fresh;
-  EXPECT_EQ(run_logged(get_db_path(fresh, tree.executable())).second, "Found database at: \"data.db\"\n");
+  const auto executable = tree.executable();
+  EXPECT_EQ(run_logged(get_db_path(fresh, executable)).second, "Found database at: \"data.db\"\n");
 }
 
 TEST(GetDefaultDataDir, IsTheGrandparentJoinedWithData) {

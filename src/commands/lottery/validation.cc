@@ -26,8 +26,10 @@ bool is_allowed_character(UChar32 c) {
   switch (u_charType(c)) {
     case U_DECIMAL_DIGIT_NUMBER:
     case U_LETTER_NUMBER:
-    case U_OTHER_NUMBER: return true;
-    default: return false;
+    case U_OTHER_NUMBER:
+      return true;
+    default:
+      return false;
   }
 }
 

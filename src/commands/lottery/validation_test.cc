@@ -19,7 +19,13 @@ TEST(ValidateLotteryType, StopsAtTheFirstBrokenRule) {
     std::string type;
     std::string expected;  // "" when the code passes
   } cases[] = {
-      {"ssq", ""}, {"dlt", ""}, {"fc3d", ""}, {"p3", ""}, {"p5", ""}, {"qxc", ""}, {"kl8", ""},
+      {"ssq", ""},
+      {"dlt", ""},
+      {"fc3d", ""},
+      {"p3", ""},
+      {"p5", ""},
+      {"qxc", ""},
+      {"kl8", ""},
       {"", "Lottery type cannot be empty"},
       {repeat("双", 34), "Lottery type is too long"},
       {repeat("a", 101), "Lottery type is too long"},

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <expected>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/app/application.h"

@@ -23,13 +23,11 @@ struct ContentType {
 };
 
 constexpr ContentType kContentTypes[] = {
-    {"html", "text/html"},       {"htm", "text/html"},          {"js", "text/javascript"},
-    {"mjs", "text/javascript"},  {"css", "text/css"},           {"json", "application/json"},
-    {"map", "application/json"}, {"svg", "image/svg+xml"},      {"png", "image/png"},
-    {"jpg", "image/jpeg"},       {"jpeg", "image/jpeg"},        {"gif", "image/gif"},
-    {"webp", "image/webp"},      {"ico", "image/x-icon"},       {"woff", "font/woff"},
-    {"woff2", "font/woff2"},     {"ttf", "font/ttf"},           {"otf", "font/otf"},
-    {"wasm", "application/wasm"}, {"txt", "text/plain"},
+    {"html", "text/html"},  {"htm", "text/html"},         {"js", "text/javascript"},    {"mjs", "text/javascript"},
+    {"css", "text/css"},    {"json", "application/json"}, {"map", "application/json"},  {"svg", "image/svg+xml"},
+    {"png", "image/png"},   {"jpg", "image/jpeg"},        {"jpeg", "image/jpeg"},       {"gif", "image/gif"},
+    {"webp", "image/webp"}, {"ico", "image/x-icon"},      {"woff", "font/woff"},        {"woff2", "font/woff2"},
+    {"ttf", "font/ttf"},    {"otf", "font/otf"},          {"wasm", "application/wasm"}, {"txt", "text/plain"},
 };
 constexpr std::string_view kFallbackContentType = "application/octet-stream";
 
@@ -70,8 +68,8 @@ std::expected<std::string, std::string> brotli_decompress(std::span<const std::u
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
         return std::unexpected(std::string("brotli: truncated stream"));
       case BROTLI_DECODER_RESULT_ERROR:
-        return std::unexpected(fmt::format(
-            "brotli: {}", BrotliDecoderErrorString(BrotliDecoderGetErrorCode(decoder.get()))));
+        return std::unexpected(
+            fmt::format("brotli: {}", BrotliDecoderErrorString(BrotliDecoderGetErrorCode(decoder.get()))));
     }
   }
 }

@@ -32,7 +32,9 @@ std::string_view content_type_for(std::string_view path);
 
 // Answers `path` ("/index.html") from the asset table: the decompressed bytes,
 // 404 for a path the table lacks, 500 for a stream that does not decode. An
-// HTML page carries `policy` with its script hashes added to script-src.
+// HTML page carries `policy` with its script hashes added to script-src. The
+// layer's own scripts are user scripts, which the policy does not govern, so
+// they need no source of their own.
 AssetResponse serve_asset(const config::EmbeddedAssets& assets, std::string_view policy, std::string_view path);
 
 }  // namespace tallyvane::webview

@@ -25,11 +25,13 @@ struct Site {
   std::string style = "body{}";
   std::vector<std::uint8_t> html_br = brotli(html), script_br = brotli(script), style_br = brotli(style);
   std::vector<std::uint8_t> broken = {0x1b, 0xff, 0x00};
-  config::EmbeddedAssets assets{
-      .assets = {{"/index.html", html_br}, {"/assets/app.js", script_br}, {"/assets/app.css", style_br},
-                 {"/other.html", html_br}, {"/broken.js", broken}},
-      .global_script_hashes = {"'sha256-AAAA'"},
-      .page_script_hashes = {{"/index.html", {}}, {"/other.html", {"'sha256-BBBB'"}}}};
+  config::EmbeddedAssets assets{.assets = {{"/index.html", html_br},
+                                           {"/assets/app.js", script_br},
+                                           {"/assets/app.css", style_br},
+                                           {"/other.html", html_br},
+                                           {"/broken.js", broken}},
+                                .global_script_hashes = {"'sha256-AAAA'"},
+                                .page_script_hashes = {{"/index.html", {}}, {"/other.html", {"'sha256-BBBB'"}}}};
 };
 
 TEST(AssetProtocol, ServesEveryAssetDecompressedWithItsType) {
@@ -62,7 +64,8 @@ TEST(AssetProtocol, HtmlPagesCarryThePolicyWithTheirScriptHashes) {
 
 TEST(AssetProtocol, RefusesUnknownPathsAndBrokenStreams) {
   Site site;
-  for (const char* path : {"/", "/missing.js", "/INDEX.HTML", "index.html", "/assets/app.js/", "/assets/../index.html"}) {
+  for (const char* path :
+       {"/", "/missing.js", "/INDEX.HTML", "index.html", "/assets/app.js/", "/assets/../index.html"}) {
     auto response = serve_asset(site.assets, kPolicy, path);
     EXPECT_EQ(response.status, 404) << path;
     EXPECT_FALSE(response.content_security_policy.has_value());
@@ -75,12 +78,50 @@ TEST(AssetProtocol, RefusesUnknownPathsAndBrokenStreams) {
 
 TEST(AssetProtocol, ContentTypeByExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/a/b.HTML", "text/html"},   {"/x.mjs", "text/javascript"},     {"/x.svg", "image/svg+xml"},
-      {"/x.woff2", "font/woff2"},   {"/x.png", "image/png"},           {"/x.json", "application/json"},
-      {"/x.tar.gz", "application/octet-stream"}, {"/noext", "application/octet-stream"},
+      {"/a/b.HTML", "text/html"},
+      {"/x.mjs", "text/javascript"},
+      {"/x.svg", "image/svg+xml"},
+      {"/x.woff2", "font/woff2"},
+      {"/x.png", "image/png"},
+      {"/x.json", "application/json"},
+      {"/x.tar.gz", "application/octet-stream"},
+      {"/noext", "application/octet-stream"},
       {"/dir.js/file", "application/octet-stream"},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(content_type_for(path), type) << path;
+}
+
+}  // namespace
+}  // namespace tallyvane::webview
+
+namespace tallyvane::webview {
+namespace {
+
+// The program's own page, as the window is served it.
+TEST(AssetProtocol, ServesTheEmbeddedPageWithThePolicyAndTheBundleHash) {
+  const config::AppContext context = config::build_app_context(config::embedded_assets());
+  const std::string& policy = context.config.content_security_policy;
+  ASSERT_EQ(context.assets.global_script_hashes.size(), 1u);
+  const std::string& hash = context.assets.global_script_hashes[0];
+
+  auto page = serve_asset(context.assets, policy, "/index.html");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.content_type, "text/html");
+  const std::string sources = "script-src 'self' 'unsafe-inline' 'unsafe-eval'";
+  ASSERT_NE(policy.find(sources + "; "), std::string::npos) << policy;
+  std::string expected = policy;
+  expected.replace(expected.find(sources), sources.size(), sources + " " + hash);
+  EXPECT_EQ(page.content_security_policy, expected);
+  EXPECT_TRUE(page.content_security_policy->starts_with(
+      "default-src 'self'; script-src 'self' 'unsafe-inline' 'unsafe-eval' 'sha256-"));
+
+  for (const auto& [path, stream] : context.assets.assets) {
+    auto served = serve_asset(context.assets, policy, path);
+    EXPECT_EQ(served.status, 200) << path;
+    EXPECT_EQ(served.body, brotli_decompress(stream).value()) << path;
+    EXPECT_EQ(served.content_security_policy.has_value(), path.ends_with(".html")) << path;
+  }
+  EXPECT_EQ(serve_asset(context.assets, policy, "/favicon.ico").status, 404);
 }
 
 }  // namespace

@@ -38,14 +38,16 @@ void serve_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   AssetResponse answer =
       is_app_page(uri, host.origin)
-          ? serve_asset(context.assets, context.config.content_security_policy, webkit_uri_scheme_request_get_path(request))
+          ? serve_asset(context.assets, context.config.content_security_policy,
+                        webkit_uri_scheme_request_get_path(request))
           : AssetResponse{.status = 404, .content_type = "text/plain", .body = {}, .content_security_policy = {}};
 
   auto* body = new std::string(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);

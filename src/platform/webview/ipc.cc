@@ -4,7 +4,9 @@
 #include <sys/random.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 
 #include "platform/webview/origin.h"
 
@@ -13,7 +15,8 @@ namespace tallyvane::webview {
 namespace {
 
 constexpr std::string_view kMalformedMessage = "Malformed IPC message: {}";
-constexpr std::string_view kRefusedSender = "IPC message refused: only the application's own page in window {} may send commands";
+constexpr std::string_view kRefusedSender =
+    "IPC message refused: only the application's own page in window {} may send commands";
 
 // The bridge keeps the handler and the token in its closure: page scripts that
 // run later cannot swap the handler, and other frames never see the token.
@@ -58,6 +61,8 @@ std::string new_ipc_token() {
   std::size_t filled = 0;
   while (filled < bytes.size()) {
     ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    // Without a secret the channel cannot tell its page from others.
+    if (got < 0 && errno != EINTR) std::abort();
     if (got > 0) filled += static_cast<std::size_t>(got);
   }
   std::string token;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <expected>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -30,7 +29,7 @@ struct IpcRequest {
 
 // Where a message came from, as the window sees it.
 struct IpcSender {
-  std::string_view page_uri;      // the top frame's address
+  std::string_view page_uri;  // the top frame's address
   std::string_view window_label;
 };
 

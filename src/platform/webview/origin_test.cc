@@ -41,8 +41,8 @@ TEST(Origin, AppPagesStayOnTheirOrigin) {
 TEST(Origin, WindowAddressFollowsTheBuild) {
   config::AppConfig config;
   config.dev_url = "http://127.0.0.1:5173/";
-  config::WindowConfig window{.label = "main", .url = "index.html", .title = {}, .width = 0, .height = 0,
-                              .min_width = 0, .min_height = 0};
+  config::WindowConfig window{
+      .label = "main", .url = "index.html", .title = {}, .width = 0, .height = 0, .min_width = 0, .min_height = 0};
   EXPECT_EQ(app_origin(config), "tallyvane://localhost");
   EXPECT_EQ(window_url(config, window), "tallyvane://localhost/index.html");
   config.use_dev_server = true;

@@ -11,7 +11,8 @@ namespace tallyvane::webview {
 namespace {
 
 constexpr std::string_view kNotAText = "Malformed IPC message: not a text";
-constexpr std::string_view kNoShell = "Command plugin:shell|open is not available: the shell facility is not registered";
+constexpr std::string_view kNoShell =
+    "Command plugin:shell|open is not available: the shell facility is not registered";
 
 GdkPixbuf* icon_pixbuf(config::WindowIcon icon) {
   GBytes* bytes = g_bytes_new_static(icon.data(), icon.size());
@@ -65,8 +66,8 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(WebHost
     }
   }
 
-  self->view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", host.web_context,
-                                             "user-content-manager", manager, nullptr));
+  self->view_ = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", host.web_context, "user-content-manager", manager, nullptr));
   g_object_unref(manager);
   g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   gtk_container_add(GTK_CONTAINER(self->window_), GTK_WIDGET(self->view_));

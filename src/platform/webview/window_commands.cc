@@ -1,5 +1,3 @@
-#include <fmt/format.h>
-
 #include "platform/webview/web_window.h"
 
 namespace tallyvane::webview {
@@ -9,6 +7,7 @@ namespace {
 using nlohmann::json;
 
 constexpr std::string_view kNoMonitor = "No monitor found";
+constexpr std::string_view kNotAWindowCommand = "Not a window command";
 constexpr std::string_view kBadPoint = "monitor_from_point needs numbers x and y";
 
 // Sizes and positions go to the page in physical pixels, as the page's host
@@ -182,8 +181,7 @@ app::Reply run_window_command(HostCommand command, WebWindow& web_window, const 
       auto y = args.is_object() ? args.find("y") : args.end();
       if (x == args.end() || y == args.end() || !x->is_number() || !y->is_number())
         return std::unexpected(std::string(kBadPoint));
-      GdkMonitor* monitor =
-          gdk_display_get_monitor_at_point(display, x->get<int>() / scale, y->get<int>() / scale);
+      GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x->get<int>() / scale, y->get<int>() / scale);
       return monitor ? answer(monitor_json(monitor)) : std::unexpected(std::string(kNoMonitor));
     }
     case HostCommand::kWebViewGetAll: {
@@ -203,7 +201,8 @@ app::Reply run_window_command(HostCommand command, WebWindow& web_window, const 
       return answer(position_json(allocation.x, allocation.y, scale));
     }
     default:
-      return std::unexpected(fmt::format("Command {} cannot run in a window", static_cast<int>(command)));
+      // The application and shell commands never reach the window.
+      return std::unexpected(std::string(kNotAWindowCommand));
   }
 }
 

@@ -15,12 +15,12 @@ namespace {
 constexpr std::string_view kKl8Prizes[] = {TALLYVANE_KL8_PRIZES(TALLYVANE_PRIZE_TEXT, _)};
 #undef TALLYVANE_PRIZE_TEXT
 
-constexpr std::string_view kTiers[] = {"first", "second", "third",   "fourth", "fifth",
+constexpr std::string_view kTiers[] = {"first", "second",  "third",  "fourth", "fifth",
                                        "sixth", "seventh", "eighth", "ninth"};
 
 // The record field's key for a generated column name, so every column name
 // points at storage that lives as long as the program.
-std::string_view field_key(const std::string& name) { return find_text_field(name)->key; }
+std::string_view field_key(const std::string& name) { return text_field_key(*find_text_field(name)); }
 
 class Columns {
  public:
@@ -57,13 +57,13 @@ std::vector<Game> build_games() {
                  Columns({"period", "draw_date", "numbers", "red_balls", "blue_ball", "total_sales", "prize_pool"})
                      .prize_pairs("", 6)
                      .done()});
-  all.push_back({"dlt", "大乐透",
-                 Columns({"period", "draw_date", "numbers", "front_balls", "back_balls", "total_sales",
-                          "rollover_prize_pool"})
-                     .prize_pairs("", 9)
-                     .prize_pairs("add_", 3)
-                     .then({"additional_game_sales", "additional_first_prize_count", "additional_first_prize_amount"})
-                     .done()});
+  all.push_back(
+      {"dlt", "大乐透",
+       Columns({"period", "draw_date", "numbers", "front_balls", "back_balls", "total_sales", "rollover_prize_pool"})
+           .prize_pairs("", 9)
+           .prize_pairs("add_", 3)
+           .then({"additional_game_sales", "additional_first_prize_count", "additional_first_prize_amount"})
+           .done()});
   all.push_back({"fc3d", "福彩3D",
                  Columns({"period", "draw_date", "numbers", "total_sales", "prize_pool", "zhixuan_count",
                           "zhixuan_amount", "zusan_count", "zusan_amount", "zuliu_count", "zuliu_amount"})
@@ -75,13 +75,12 @@ std::vector<Game> build_games() {
   all.push_back(
       {"p5", "排列五", Columns({"period", "draw_date", "numbers", "total_sales", "win_count", "single_prize"}).done()});
   all.push_back({"qxc", "七星彩",
-                 Columns({"period", "draw_date", "numbers", "total_sales", "rollover_prize_pool",
-                          "special_prize_count", "special_prize_amount"})
+                 Columns({"period", "draw_date", "numbers", "total_sales", "rollover_prize_pool", "special_prize_count",
+                          "special_prize_amount"})
                      .prize_pairs("", 5)
                      .done()});
   all.push_back(
-      {"kl8", "快乐8",
-       Columns({"period", "draw_date", "numbers", "total_sales", "base_amount"}).kl8_prizes().done()});
+      {"kl8", "快乐8", Columns({"period", "draw_date", "numbers", "total_sales", "base_amount"}).kl8_prizes().done()});
   return all;
 }
 
@@ -100,8 +99,8 @@ const Game* find_game(std::string_view code) {
 }
 
 std::string page_select(const Game& game, SortOrder order) {
-  return fmt::format("SELECT {} FROM {} ORDER BY period {} LIMIT ? OFFSET ?", fmt::join(game.columns, ", "),
-                     game.code, order == SortOrder::Descending ? "DESC" : "ASC");
+  return fmt::format("SELECT {} FROM {} ORDER BY period {} LIMIT ? OFFSET ?", fmt::join(game.columns, ", "), game.code,
+                     order == SortOrder::Descending ? "DESC" : "ASC");
 }
 
 }  // namespace tallyvane::database

@@ -8,44 +8,57 @@ namespace {
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-void append_escape(std::string& out, unsigned char c) {
-  switch (c) {
-    case '"': out += "\\\""; return;
-    case '\\': out += "\\\\"; return;
-    case '\b': out += "\\b"; return;
-    case '\t': out += "\\t"; return;
-    case '\n': out += "\\n"; return;
-    case '\f': out += "\\f"; return;
-    case '\r': out += "\\r"; return;
-    default: {
-      constexpr char kHex[] = "0123456789abcdef";
-      const char unicode[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xf]};
-      out.append(unicode, sizeof unicode);
-    }
-  }
-}
-
 }  // namespace
 
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
+void JsonCursor::escaped(std::string_view text) {
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (!needs_escape(c)) continue;
-    out.append(text.data() + run_start, i - run_start);
-    append_escape(out, c);
+    raw(text.substr(run_start, i - run_start));
     run_start = i + 1;
+    raw('\\');
+    switch (c) {
+      case '"':
+        raw('"');
+        break;
+      case '\\':
+        raw('\\');
+        break;
+      case '\b':
+        raw('b');
+        break;
+      case '\t':
+        raw('t');
+        break;
+      case '\n':
+        raw('n');
+        break;
+      case '\f':
+        raw('f');
+        break;
+      case '\r':
+        raw('r');
+        break;
+      default: {
+        constexpr char kHex[] = "0123456789abcdef";
+        raw("u00");
+        raw(kHex[c >> 4]);
+        raw(kHex[c & 0xf]);
+      }
+    }
   }
-  out.append(text.data() + run_start, text.size() - run_start);
-  out += '"';
+  raw(text.substr(run_start));
 }
 
-void append_json_uint(std::string& out, std::uint64_t value) {
-  char digits[20];
-  auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
-  (void)error;  // 20 digits always hold a 64-bit value
-  out.append(digits, end);
+void JsonCursor::uint(std::uint64_t value) { at_ = std::to_chars(at_, at_ + kUintBound, value).ptr; }
+
+void append_json_string(std::string& out, std::string_view text) {
+  append_bounded(out, JsonCursor::escaped_bound(text.size()) + 2, [text](JsonCursor& cursor) {
+    cursor.raw('"');
+    cursor.escaped(text);
+    cursor.raw('"');
+  });
 }
 
 }  // namespace tallyvane::database

@@ -19,7 +19,9 @@ constexpr auto kCollectFailed = "Failed to collect results: {}";
 
 std::string prepare_failed(const DbError& error) { return fmt::format(kPrepareFailed, error.text); }
 
-std::uint64_t page_offset(std::uint64_t page, std::uint64_t page_size) { return page == 0 ? 0 : (page - 1) * page_size; }
+std::uint64_t page_offset(std::uint64_t page, std::uint64_t page_size) {
+  return page == 0 ? 0 : (page - 1) * page_size;
+}
 
 std::expected<void, DbError> bind_limit_offset(const Connection& connection, const Statement& statement,
                                                std::uint64_t limit, std::uint64_t offset) {

@@ -1,8 +1,7 @@
 #include "state/database/queries.h"
 
-#include <gtest/gtest.h>
-
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include "state/database/games.h"
 #include "state/database/testing/fixture.h"
@@ -79,7 +78,8 @@ TEST_F(Queries, PagesFollowTheArithmeticOfPageAndSize) {
 TEST_F(Queries, AnEmptyTableHasNoPages) {
   auto page = query_lottery_records(db_, "kl8", 1, 20, true);
   ASSERT_TRUE(page.has_value());
-  EXPECT_EQ(serialize_paginated_result(std::move(*page)), R"({"data":[],"page":1,"page_size":20,"total":0,"total_pages":0})");
+  EXPECT_EQ(serialize_paginated_result(std::move(*page)),
+            R"({"data":[],"page":1,"page_size":20,"total":0,"total_pages":0})");
 }
 
 TEST_F(Queries, EveryGameFillsTheFieldsOfItsColumns) {
@@ -103,10 +103,11 @@ TEST_F(Queries, EveryGameFillsTheFieldsOfItsColumns) {
     EXPECT_EQ(record.period, "period");
     EXPECT_EQ(record.numbers, (NumberList{1, 2}));
     EXPECT_EQ(record.draw_date, "draw_date");
-    for (const TextField& field : record_text_fields()) {
-      const bool has_column = std::find(game.columns.begin(), game.columns.end(), field.key) != game.columns.end();
-      EXPECT_EQ(record.*field.member, has_column ? std::optional<std::string>(field.key) : std::nullopt)
-          << game.code << " " << field.key;
+    for (std::size_t i = 0; i < kTextFieldCount; ++i) {
+      const std::string_view key = text_field_key(TextField(i));
+      const bool has_column = std::find(game.columns.begin(), game.columns.end(), key) != game.columns.end();
+      EXPECT_EQ(record.texts.get(TextField(i)), has_column ? std::optional<std::string_view>(key) : std::nullopt)
+          << game.code << " " << key;
     }
     const bool ssq = game.code == "ssq", dlt = game.code == "dlt";
     EXPECT_EQ(record.red_balls, ssq ? std::optional<NumberList>({1, 2}) : std::nullopt) << game.code;
@@ -139,7 +140,8 @@ TEST(RowReaders, ReadEachValueByItsStorageClass) {
       {"period, total_sales, prize_pool, first_prize_count, first_prize_amount", "'1', 5, 1.5, x'31', ''",
        R"({"period":"1","numbers":[],"red_balls":[],"first_prize_amount":""})"},
       {"period, total_sales", "'1', CAST(x'ff' AS TEXT)", R"({"period":"1","numbers":[],"red_balls":[]})"},
-      {"period, total_sales", "'1', '\"q\\ 快'", R"({"period":"1","numbers":[],"red_balls":[],"total_sales":"\"q\\ 快"})"},
+      {"period, total_sales", "'1', '\"q\\ 快'",
+       R"({"period":"1","numbers":[],"red_balls":[],"total_sales":"\"q\\ 快"})"},
       {"period, draw_date", "'1', ''", R"({"period":"1","numbers":[],"draw_date":"","red_balls":[]})"},
       {"period, numbers, red_balls", "'1', 12, '[1,x]'", R"({"period":"1","numbers":[],"red_balls":[]})"},
       {"period, numbers, red_balls", "'1', '[1,2,3,4,5,6,7]', '[1,2,3,4,5,6]'",
@@ -232,8 +234,9 @@ TEST_F(Queries, GameListQuotesTheStoredIdAsATableName) {
 }
 
 TEST_F(Queries, GameListRowErrorsFailTheList) {
-  exec(db_, "CREATE TABLE t AS SELECT * FROM lottery_types; DROP TABLE lottery_types;"
-            "CREATE TABLE lottery_types (id, name, display_order); INSERT INTO lottery_types VALUES ('p3', 5, 1);");
+  exec(db_,
+       "CREATE TABLE t AS SELECT * FROM lottery_types; DROP TABLE lottery_types;"
+       "CREATE TABLE lottery_types (id, name, display_order); INSERT INTO lottery_types VALUES ('p3', 5, 1);");
   EXPECT_EQ(query_lottery_types(db_).error(),
             "Failed to collect results: column name (index 1) holds an integer, expected text");
 }

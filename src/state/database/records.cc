@@ -8,65 +8,81 @@ namespace tallyvane::database {
 
 namespace {
 
-#define TALLYVANE_TEXT_FIELD_ENTRY(name) TextField{#name, &LotteryRecord::name},
-constexpr TextField kTextFields[] = {TALLYVANE_RECORD_TEXT_FIELDS(TALLYVANE_TEXT_FIELD_ENTRY)};
-#undef TALLYVANE_TEXT_FIELD_ENTRY
+constexpr std::size_t kInitialBuffer = 128;
 
-void append_key(std::string& out, std::string_view key) {
-  out += ",\"";
-  out += key;
-  out += "\":";
+// Everything a present text field writes before its value.
+#define TALLYVANE_TEXT_FIELD_PREFIX(name) ",\"" #name "\":\"",
+constexpr std::string_view kTextPrefixes[] = {TALLYVANE_RECORD_TEXT_FIELDS(TALLYVANE_TEXT_FIELD_PREFIX)};
+#undef TALLYVANE_TEXT_FIELD_PREFIX
+static_assert(std::size(kTextPrefixes) == kTextFieldCount);
+
+// Room for every key and punctuation outside the texts and the lists.
+constexpr std::size_t kFixedBound = 160;
+
+std::size_t list_bound(const NumberList& values) { return 2 + values.size() * (JsonCursor::kUintBound + 1); }
+std::size_t list_bound(const std::optional<NumberList>& values) { return values ? list_bound(*values) : 0; }
+
+std::size_t record_bound(const LotteryRecord& record) {
+  std::size_t bound = kFixedBound + JsonCursor::escaped_bound(record.period.size()) + list_bound(record.numbers) +
+                      list_bound(record.red_balls) + list_bound(record.front_balls) + list_bound(record.back_balls);
+  if (record.draw_date) bound += JsonCursor::escaped_bound(record.draw_date->size());
+  record.texts.for_each([&bound](TextField field, std::string_view value) {
+    bound += kTextPrefixes[static_cast<std::size_t>(field)].size() + JsonCursor::escaped_bound(value.size()) + 1;
+  });
+  return bound;
 }
 
-void append_number_list(std::string& out, const NumberList& values) {
-  out += '[';
+void write_list(JsonCursor& out, const NumberList& values) {
+  out.raw('[');
   for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i != 0) out += ',';
-    append_json_uint(out, values[i]);
+    if (i != 0) out.raw(',');
+    out.uint(values[i]);
   }
-  out += ']';
+  out.raw(']');
 }
 
-void append_optional_list(std::string& out, std::string_view key, const std::optional<NumberList>& values) {
+void write_optional_list(JsonCursor& out, std::string_view key_prefix, const std::optional<NumberList>& values) {
   if (!values) return;
-  append_key(out, key);
-  append_number_list(out, *values);
+  out.raw(key_prefix);
+  write_list(out, *values);
+}
+
+void write_record(JsonCursor& out, const LotteryRecord& record) {
+  out.raw("{\"period\":\"");
+  out.escaped(record.period);
+  out.raw("\",\"numbers\":");
+  write_list(out, record.numbers);
+  if (record.draw_date) {
+    out.raw(",\"draw_date\":\"");
+    out.escaped(*record.draw_date);
+    out.raw('"');
+  }
+  write_optional_list(out, ",\"red_balls\":", record.red_balls);
+  if (record.blue_ball) {
+    out.raw(",\"blue_ball\":");
+    out.uint(*record.blue_ball);
+  }
+  write_optional_list(out, ",\"front_balls\":", record.front_balls);
+  write_optional_list(out, ",\"back_balls\":", record.back_balls);
+  record.texts.for_each([&out](TextField field, std::string_view value) {
+    out.raw(kTextPrefixes[static_cast<std::size_t>(field)]);
+    out.escaped(value);
+    out.raw('"');
+  });
+  out.raw('}');
+}
+
+void append_uint_member(std::string& out, std::string_view key_prefix, std::uint64_t value) {
+  append_bounded(out, key_prefix.size() + JsonCursor::kUintBound, [&](JsonCursor& cursor) {
+    cursor.raw(key_prefix);
+    cursor.uint(value);
+  });
 }
 
 }  // namespace
 
-std::span<const TextField> record_text_fields() { return kTextFields; }
-
-const TextField* find_text_field(std::string_view key) {
-  for (const TextField& field : kTextFields) {
-    if (field.key == key) return &field;
-  }
-  return nullptr;
-}
-
 void serialize_lottery_record(const LotteryRecord& record, std::string& out) {
-  out += "{\"period\":";
-  append_json_string(out, record.period);
-  out += ",\"numbers\":";
-  append_number_list(out, record.numbers);
-  if (record.draw_date) {
-    append_key(out, "draw_date");
-    append_json_string(out, *record.draw_date);
-  }
-  append_optional_list(out, "red_balls", record.red_balls);
-  if (record.blue_ball) {
-    append_key(out, "blue_ball");
-    append_json_uint(out, *record.blue_ball);
-  }
-  append_optional_list(out, "front_balls", record.front_balls);
-  append_optional_list(out, "back_balls", record.back_balls);
-  for (const TextField& field : kTextFields) {
-    const auto& value = record.*field.member;
-    if (!value) continue;
-    append_key(out, field.key);
-    append_json_string(out, *value);
-  }
-  out += '}';
+  append_bounded(out, record_bound(record), [&record](JsonCursor& cursor) { write_record(cursor, record); });
 }
 
 void serialize_lottery_type(const LotteryType& entry, std::string& out) {
@@ -74,13 +90,8 @@ void serialize_lottery_type(const LotteryType& entry, std::string& out) {
   append_json_string(out, entry.id);
   out += ",\"name\":";
   append_json_string(out, entry.name);
-  out += ",\"total_count\":";
-  append_json_uint(out, entry.total_count);
+  append_uint_member(out, ",\"total_count\":", entry.total_count);
   out += '}';
-}
-
-namespace {
-constexpr std::size_t kInitialBuffer = 128;
 }
 
 std::string serialize_paginated_result(PaginatedResult page) {
@@ -90,15 +101,14 @@ std::string serialize_paginated_result(PaginatedResult page) {
   for (std::size_t i = 0; i < page.data.size(); ++i) {
     if (i != 0) out += ',';
     serialize_lottery_record(page.data[i], out);
+    // Records of one game are much alike: size the buffer for the whole page
+    // from the first one, so a long page is not copied at every doubling.
+    if (i == 0) out.reserve(out.size() * (page.data.size() + page.data.size() / 8) + kInitialBuffer);
   }
-  out += "],\"page\":";
-  append_json_uint(out, page.page);
-  out += ",\"page_size\":";
-  append_json_uint(out, page.page_size);
-  out += ",\"total\":";
-  append_json_uint(out, page.total);
-  out += ",\"total_pages\":";
-  append_json_uint(out, page.total_pages);
+  append_uint_member(out, "],\"page\":", page.page);
+  append_uint_member(out, ",\"page_size\":", page.page_size);
+  append_uint_member(out, ",\"total\":", page.total);
+  append_uint_member(out, ",\"total_pages\":", page.total_pages);
   out += '}';
   return out;
 }

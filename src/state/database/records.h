@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "state/database/record_fields.h"
+#include "state/database/text_fields.h"
 
 namespace tallyvane::database {
 
@@ -24,9 +24,7 @@ struct LotteryRecord {
   std::optional<std::uint32_t> blue_ball{};
   std::optional<NumberList> front_balls{};
   std::optional<NumberList> back_balls{};
-#define TALLYVANE_DECLARE_TEXT_FIELD(name) std::optional<std::string> name{};
-  TALLYVANE_RECORD_TEXT_FIELDS(TALLYVANE_DECLARE_TEXT_FIELD)
-#undef TALLYVANE_DECLARE_TEXT_FIELD
+  TextFields texts{};  // total_sales to special_prize_amount
 };
 
 // One entry of the game list.
@@ -44,17 +42,6 @@ struct PaginatedResult {
   std::uint64_t total = 0;
   std::uint64_t total_pages = 0;
 };
-
-// A text field of LotteryRecord: its JSON key (= its column name) and member.
-struct TextField {
-  std::string_view key;
-  std::optional<std::string> LotteryRecord::*member;
-};
-
-// The text fields after `back_balls`, in declaration order.
-std::span<const TextField> record_text_fields();
-// The text field named `key`, or nullptr.
-const TextField* find_text_field(std::string_view key);
 
 // The writers append compact JSON, keys in declaration order, to `out`.
 void serialize_lottery_record(const LotteryRecord& record, std::string& out);

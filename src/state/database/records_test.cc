@@ -1,5 +1,6 @@
 #include "state/database/records.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace tallyvane::database {
@@ -14,7 +15,7 @@ std::string record_json(const LotteryRecord& record) {
 LotteryRecord with_all_fields(std::initializer_list<std::string_view> keys) {
   LotteryRecord record{.period = "2024001", .numbers = {1, 2, 3}};
   record.draw_date = "2024-01-02";
-  for (std::string_view key : keys) record.*find_text_field(key)->member = std::string(key.substr(0, 3));
+  for (std::string_view key : keys) record.texts.set(*find_text_field(key), key.substr(0, 3));
   return record;
 }
 
@@ -22,19 +23,20 @@ TEST(RecordJson, WritesPresentFieldsOnlyInDeclarationOrder) {
   LotteryRecord ssq{.period = "2024001", .numbers = {}};
   ssq.red_balls = NumberList{};
   ssq.blue_ball = 0;
-  ssq.first_prize_amount = "0";
+  ssq.texts.set(TextField::first_prize_amount, "0");
 
   LotteryRecord dlt{.period = "24001", .numbers = {1, 2}};
   dlt.front_balls = NumberList{1};
   dlt.back_balls = NumberList{2};
-  dlt.additional_game_sales = "12";
+  dlt.texts.set(TextField::additional_game_sales, "12");
 
   const struct {
     const char* name;
     LotteryRecord record;
     const char* expected;
   } cases[] = {
-      {"every optional field absent", {.period = "2024001", .numbers = {3, 15, 22}},
+      {"every optional field absent",
+       {.period = "2024001", .numbers = {3, 15, 22}},
        R"({"period":"2024001","numbers":[3,15,22]})"},
       {"empty texts and lists", {.period = "", .numbers = {}}, R"({"period":"","numbers":[]})"},
       {"empty ball list, blue ball 0, amount as a string", ssq,
@@ -53,8 +55,8 @@ TEST(RecordJson, WritesPresentFieldsOnlyInDeclarationOrder) {
        R"("fifth_prize_count":"fif","fifth_prize_amount":"fif","special_prize_count":"spe",)"
        R"("special_prize_amount":"spe"})"},
       {"p3 order",
-       with_all_fields({"zuliu_amount", "zuliu_count", "zusan_amount", "zusan_count", "zhixuan_amount",
-                        "zhixuan_count", "total_sales"}),
+       with_all_fields({"zuliu_amount", "zuliu_count", "zusan_amount", "zusan_count", "zhixuan_amount", "zhixuan_count",
+                        "total_sales"}),
        R"({"period":"2024001","numbers":[1,2,3],"draw_date":"2024-01-02","total_sales":"tot",)"
        R"("zhixuan_count":"zhi","zhixuan_amount":"zhi","zusan_count":"zus","zusan_amount":"zus",)"
        R"("zuliu_count":"zul","zuliu_amount":"zul"})"},
@@ -79,13 +81,26 @@ TEST(RecordJson, EscapesOnlyQuotesBackslashesAndControlCharacters) {
   }
 }
 
-TEST(RecordJson, KeysOfTheTextFieldsAreTheirNames) {
-  auto fields = record_text_fields();
-  ASSERT_EQ(fields.size(), 119u);
-  EXPECT_EQ(fields.front().key, "total_sales");
-  EXPECT_EQ(fields[31].key, "select_10_10_count");
-  EXPECT_EQ(fields[108].key, "select_1_1_amount");
-  EXPECT_EQ(fields.back().key, "special_prize_amount");
+TEST(TextFields, AreNamedAndKeptInDeclarationOrder) {
+  ASSERT_EQ(kTextFieldCount, 119u);
+  EXPECT_EQ(text_field_key(TextField{0}), "total_sales");
+  EXPECT_EQ(text_field_key(TextField{31}), "select_10_10_count");
+  EXPECT_EQ(text_field_key(TextField{108}), "select_1_1_amount");
+  EXPECT_EQ(text_field_key(TextField{118}), "special_prize_amount");
+  EXPECT_EQ(find_text_field("base_amount"), TextField::base_amount);
+  EXPECT_EQ(find_text_field("period"), std::nullopt);
+
+  TextFields texts;
+  texts.set(TextField::win_count, "3");
+  texts.set(TextField::total_sales, "");
+  texts.set(TextField::base_amount, "7");
+  texts.set(TextField::win_count, "4");
+  std::string seen;
+  texts.for_each(
+      [&](TextField field, std::string_view value) { seen += fmt::format("{}={};", text_field_key(field), value); });
+  EXPECT_EQ(seen, "total_sales=;base_amount=7;win_count=4;");
+  EXPECT_EQ(texts.get(TextField::total_sales), "");
+  EXPECT_EQ(texts.get(TextField::prize_pool), std::nullopt);
 }
 
 TEST(PageJson, WritesAllFiveMembers) {

@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "state/database/number_list.h"
@@ -20,11 +20,16 @@ constexpr std::size_t kBlueBallPosition = 6;  // the 7th of the ssq numbers
 
 std::string_view storage_class_name(int type) {
   switch (type) {
-    case SQLITE_INTEGER: return "an integer";
-    case SQLITE_FLOAT: return "a real";
-    case SQLITE_TEXT: return "text";
-    case SQLITE_BLOB: return "a blob";
-    default: return "null";
+    case SQLITE_INTEGER:
+      return "an integer";
+    case SQLITE_FLOAT:
+      return "a real";
+    case SQLITE_TEXT:
+      return "text";
+    case SQLITE_BLOB:
+      return "a blob";
+    default:
+      return "null";
   }
 }
 
@@ -34,10 +39,14 @@ DbError column_error(sqlite3_stmt* row, int column, std::string_view found, std:
 }
 
 // The column's bytes when it holds text; the view lives until the next step.
+// The value is read through its sqlite3_value: one column call instead of
+// three, which matters at 83 columns a row. The connection belongs to this
+// thread alone, so the unprotected value is safe to read.
 std::optional<std::string_view> text_view(sqlite3_stmt* row, int column) {
-  if (sqlite3_column_type(row, column) != SQLITE_TEXT) return std::nullopt;
-  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(row, column));
-  const int size = sqlite3_column_bytes(row, column);
+  sqlite3_value* value = sqlite3_column_value(row, column);
+  if (sqlite3_value_type(value) != SQLITE_TEXT) return std::nullopt;
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+  const int size = sqlite3_value_bytes(value);
   if (bytes == nullptr) return std::string_view();
   return std::string_view(bytes, static_cast<std::size_t>(size));
 }
@@ -79,78 +88,113 @@ std::expected<std::optional<std::uint32_t>, DbError> ball_number(sqlite3_stmt* r
   return static_cast<std::uint32_t>(value);
 }
 
-// How one column of a page SELECT fills the record.
-enum class Way { Period, DrawDate, Numbers, BallList, BlueBall, Text };
+// How one of the columns before the texts fills the record.
+enum class Way { Period, DrawDate, Numbers, BallList, BlueBall };
 
-struct Slot {
+struct FixedColumn {
+  int column;
   Way way;
   std::optional<NumberList> LotteryRecord::*list = nullptr;
-  std::optional<std::string> LotteryRecord::*text = nullptr;
 };
 
-Slot slot_for(std::string_view column) {
-  if (column == "period") return {Way::Period};
-  if (column == "draw_date") return {Way::DrawDate};
-  if (column == "numbers") return {Way::Numbers};
-  if (column == "blue_ball") return {Way::BlueBall};
-  if (column == "red_balls") return {Way::BallList, &LotteryRecord::red_balls};
-  if (column == "front_balls") return {Way::BallList, &LotteryRecord::front_balls};
-  if (column == "back_balls") return {Way::BallList, &LotteryRecord::back_balls};
-  return {Way::Text, nullptr, find_text_field(column)->member};
-}
+struct TextColumn {
+  int column;
+  TextField field;
+};
 
-std::vector<Slot> slots_for(const Game& game) {
-  std::vector<Slot> slots;
-  for (std::string_view column : game.columns) slots.push_back(slot_for(column));
-  return slots;
-}
+// The reading plan of one game. Only the fixed columns can fail a row, and
+// they are read first, in column order; the texts follow in declaration
+// order so the record's text buffer is filled front to back.
+struct Plan {
+  std::vector<FixedColumn> fixed;
+  std::vector<TextColumn> texts;
+};
 
-std::expected<LotteryRecord, DbError> read_row(const std::vector<Slot>& slots, sqlite3_stmt* row) {
-  LotteryRecord record;
-  for (int column = 0; column < static_cast<int>(slots.size()); ++column) {
-    const Slot& slot = slots[column];
-    switch (slot.way) {
-      case Way::Period: {
-        auto period = required_text(row, column);
-        if (!period) return std::unexpected(std::move(period).error());
-        record.period = std::move(*period);
-        break;
-      }
-      case Way::DrawDate: {
-        auto date = date_text(row, column);
-        if (!date) return std::unexpected(std::move(date).error());
-        record.draw_date = std::move(*date);
-        break;
-      }
-      case Way::Numbers: record.numbers = number_list(row, column); break;
-      case Way::BallList: record.*slot.list = number_list(row, column); break;
-      case Way::BlueBall: {
-        auto ball = ball_number(row, column);
-        if (!ball) return std::unexpected(std::move(ball).error());
-        record.blue_ball = *ball;
-        // An older row keeps the blue ball only as the 7th of its numbers.
-        if (!record.blue_ball && record.numbers.size() > kBlueBallPosition) {
-          record.blue_ball = record.numbers[kBlueBallPosition];
-        }
-        break;
-      }
-      case Way::Text: {
-        if (auto text = valid_text_view(row, column)) record.*slot.text = std::string(*text);
-        break;
-      }
+Plan plan_for(const Game& game) {
+  Plan plan;
+  for (int column = 0; column < static_cast<int>(game.columns.size()); ++column) {
+    const std::string_view name = game.columns[column];
+    if (name == "period") {
+      plan.fixed.push_back({column, Way::Period});
+    } else if (name == "draw_date") {
+      plan.fixed.push_back({column, Way::DrawDate});
+    } else if (name == "numbers") {
+      plan.fixed.push_back({column, Way::Numbers});
+    } else if (name == "blue_ball") {
+      plan.fixed.push_back({column, Way::BlueBall});
+    } else if (name == "red_balls") {
+      plan.fixed.push_back({column, Way::BallList, &LotteryRecord::red_balls});
+    } else if (name == "front_balls") {
+      plan.fixed.push_back({column, Way::BallList, &LotteryRecord::front_balls});
+    } else if (name == "back_balls") {
+      plan.fixed.push_back({column, Way::BallList, &LotteryRecord::back_balls});
+    } else {
+      plan.texts.push_back({column, *find_text_field(name)});
     }
   }
+  std::sort(plan.texts.begin(), plan.texts.end(),
+            [](const TextColumn& a, const TextColumn& b) { return a.field < b.field; });
+  return plan;
+}
+
+std::expected<void, DbError> read_fixed(const FixedColumn& fixed, sqlite3_stmt* row, LotteryRecord& record) {
+  switch (fixed.way) {
+    case Way::Period: {
+      auto period = required_text(row, fixed.column);
+      if (!period) return std::unexpected(std::move(period).error());
+      record.period = std::move(*period);
+      return {};
+    }
+    case Way::DrawDate: {
+      auto date = date_text(row, fixed.column);
+      if (!date) return std::unexpected(std::move(date).error());
+      record.draw_date = std::move(*date);
+      return {};
+    }
+    case Way::Numbers:
+      record.numbers = number_list(row, fixed.column);
+      return {};
+    case Way::BallList:
+      record.*fixed.list = number_list(row, fixed.column);
+      return {};
+    case Way::BlueBall: {
+      auto ball = ball_number(row, fixed.column);
+      if (!ball) return std::unexpected(std::move(ball).error());
+      record.blue_ball = *ball;
+      // An older row keeps the blue ball only as the 7th of its numbers.
+      if (!record.blue_ball && record.numbers.size() > kBlueBallPosition) {
+        record.blue_ball = record.numbers[kBlueBallPosition];
+      }
+      return {};
+    }
+  }
+  return {};
+}
+
+std::expected<LotteryRecord, DbError> read_row(const Plan& plan, sqlite3_stmt* row) {
+  LotteryRecord record;
+  for (const FixedColumn& fixed : plan.fixed) {
+    if (auto read = read_fixed(fixed, row, record); !read) return std::unexpected(std::move(read).error());
+  }
+  // The views stay valid until the next step; they let the record's text
+  // buffer be sized once, exactly.
+  thread_local std::vector<std::pair<TextField, std::string_view>> present;
+  present.clear();
+  for (const TextColumn& text : plan.texts) {
+    if (auto value = valid_text_view(row, text.column)) present.emplace_back(text.field, *value);
+  }
+  record.texts.assign_in_order(present);
   return record;
 }
 
 std::expected<LotteryRecord, DbError> read_game_row(std::string_view code, sqlite3_stmt* row) {
   static const auto plans = [] {
-    std::vector<std::pair<std::string_view, std::vector<Slot>>> all;
-    for (const Game& game : games()) all.emplace_back(game.code, slots_for(game));
+    std::vector<std::pair<std::string_view, Plan>> all;
+    for (const Game& game : games()) all.emplace_back(game.code, plan_for(game));
     return all;
   }();
-  for (const auto& [game_code, slots] : plans) {
-    if (game_code == code) return read_row(slots, row);
+  for (const auto& [game_code, plan] : plans) {
+    if (game_code == code) return read_row(plan, row);
   }
   return std::unexpected(DbError{fmt::format("no reader for {}", code)});
 }

@@ -27,9 +27,12 @@ std::expected<Statement, DbError> Statement::prepare(const Connection& connectio
 
 std::expected<Step, DbError> step(const Connection& connection, const Statement& statement) {
   switch (sqlite3_step(statement.get())) {
-    case SQLITE_ROW: return Step::Row;
-    case SQLITE_DONE: return Step::Done;
-    default: return std::unexpected(connection.last_error());
+    case SQLITE_ROW:
+      return Step::Row;
+    case SQLITE_DONE:
+      return Step::Done;
+    default:
+      return std::unexpected(connection.last_error());
   }
 }
 

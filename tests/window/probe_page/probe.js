@@ -36,6 +36,7 @@ async function probe() {
   await settle('echoDefault', () => ipc.invoke('probe_echo'));
   results.frame = await frameOutcome;
   results.inlineScriptRan = window.inlineScriptRan === true;
+  results.hostApiMembers = ['app', 'window', 'dialog', 'shell', 'updater'].filter((name) => name in window.hostApiObject);
   results.hostIpcFrozen = Object.isFrozen(window.hostIpcObject);
 
   // A link away from the page's origin must leave the page where it is.
@@ -49,7 +50,16 @@ async function probe() {
   await ipc.invoke('probe_report', results);
   document.getElementById('status').textContent = 'done';
   // Leave time for a screenshot, then close through the host command.
-  setTimeout(() => ipc.invoke('plugin:window|close'), 3000);
+  setTimeout(() => ipc.invoke('plugin:window|close'), 8000);
 }
 
-probe().catch((error) => ipc.invoke('probe_report', { failed: String(error) }));
+// The first load reloads the page: the probe runs on the reload, so the
+// injected scripts are seen to come back on every load.
+const loads = Number(sessionStorage.getItem('loads') || '0') + 1;
+sessionStorage.setItem('loads', String(loads));
+if (loads === 1) {
+  window.location.reload();
+} else {
+  results.loads = loads;
+  probe().catch((error) => ipc.invoke('probe_report', { failed: String(error) }));
+}

@@ -1,10 +1,9 @@
 #include "state/database/testing/fixture.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
-
-#include <fmt/format.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -59,8 +58,7 @@ std::string run(const std::filesystem::path& path, std::string_view sql, RowSink
     failure = sqlite3_errmsg(db);
   } else {
     char* error = nullptr;
-    if (sqlite3_exec(db, std::string(sql).c_str(), rows ? collect_first_column : nullptr, rows, &error) !=
-        SQLITE_OK) {
+    if (sqlite3_exec(db, std::string(sql).c_str(), rows ? collect_first_column : nullptr, rows, &error) != SQLITE_OK) {
       failure = error ? error : "unknown error";
     }
     sqlite3_free(error);
@@ -89,6 +87,31 @@ void create_schema_db(const std::filesystem::path& path) { exec(path, schema_sql
 
 void create_untyped_game_table(const std::filesystem::path& path, const Game& game) {
   exec(path, fmt::format("CREATE TABLE {} ({});", game.code, fmt::join(game.columns, ", ")));
+}
+
+void insert_full_draws(const std::filesystem::path& path, const Game& game, int count) {
+  std::vector<std::string> values;
+  int text_column = 0;
+  for (std::string_view column : game.columns) {
+    if (column == "period") {
+      values.push_back("printf('%07d', i)");
+    } else if (column == "draw_date") {
+      values.push_back("date('2020-01-01', '+' || i || ' days')");
+    } else if (column == "numbers") {
+      values.push_back(game.code == "kl8" ? "'[2,5,9,13,18,21,27,30,34,38,41,45,50,53,58,61,66,70,74,79]'"
+                                          : "'[3,8,12,19,25,31,7]'");
+    } else if (column.ends_with("_balls")) {
+      values.push_back("'[3,8,12,19,25]'");
+    } else if (column == "blue_ball") {
+      values.push_back("i % 16 + 1");
+    } else {
+      values.push_back(fmt::format("printf('%d', i * {} % 10000000)", 7919 + 104729 * text_column++));
+    }
+  }
+  exec(path, fmt::format("WITH RECURSIVE n(i) AS (SELECT (SELECT count(*) FROM {0}) + 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < (SELECT count(*) FROM {0}) + {1}) INSERT INTO {0} ({2}, updated_at) SELECT {3}, "
+                         "CURRENT_TIMESTAMP FROM n;",
+                         game.code, count, fmt::join(game.columns, ", "), fmt::join(values, ", ")));
 }
 
 void touch(const std::filesystem::path& path) { std::ofstream{path}; }

@@ -58,6 +58,10 @@ void create_schema_db(const std::filesystem::path& path);
 // store any kind of value in any column.
 void create_untyped_game_table(const std::filesystem::path& path, const Game& game);
 
+// Appends `count` draws with every column of `game` filled: periods
+// 0000001 upwards, numbers lists of the game's length, texts of digits.
+void insert_full_draws(const std::filesystem::path& path, const Game& game, int count);
+
 // Creates an empty regular file.
 void touch(const std::filesystem::path& path);
 

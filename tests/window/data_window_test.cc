@@ -1,0 +1,79 @@
+// The real window over a data.db of known content: the sidebar lists the
+// seven games with the counts stored in the file, and choosing one loads and
+// shows its table. Screenshots stay in test-output/window/data.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Game {
+  const char* code;
+  int draws;
+  int balls;
+};
+// Distinct counts, so the log names exactly which game was read.
+constexpr Game kGames[] = {{"ssq", 12, 7}, {"dlt", 11, 7}, {"fc3d", 10, 3}, {"p3", 9, 3},
+                           {"p5", 8, 5},   {"qxc", 7, 7},  {"kl8", 6, 20}};
+
+void fill(const fs::path& db_path) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(db_path.c_str(), &db), SQLITE_OK);
+  for (const Game& game : kGames) {
+    for (int draw = 1; draw <= game.draws; ++draw) {
+      std::string numbers = "[";
+      for (int ball = 0; ball < game.balls; ++ball)
+        numbers += (ball ? "," : "") + std::to_string((draw + ball) % 10 + 1);
+      numbers += "]";
+      char period[32], date[32];
+      std::snprintf(period, sizeof period, "2024%03d", draw);
+      std::snprintf(date, sizeof date, "2024-01-%02d", draw);
+      std::string sql = std::string("INSERT INTO ") + game.code + " (period, draw_date, numbers) VALUES ('" + period +
+                        "', '" + date + "', '" + numbers + "')";
+      ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+  }
+  sqlite3_close(db);
+}
+
+std::string run(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+  pclose(pipe);
+  return output;
+}
+
+TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
+  const fs::path out = fs::path(WINDOW_TEST_OUTPUT) / "data";
+  fs::remove_all(out);
+  fs::create_directories(out);
+  ASSERT_EQ(std::system((std::string(PREPARE_DB_SCRIPT) + " " + (out / "data.db").string()).c_str()), 0);
+  fill(out / "data.db");
+
+  // 双色球 is the third entry of the sidebar.
+  const std::string report =
+      run("cd " + out.string() + " && xvfb-run -a -s '-screen 0 1600x1000x24' " + CHECK_DATA_WINDOW_SCRIPT + " " +
+          KESTRUNE_PROGRAM + " " + out.string() + " 77 225 2>&1");
+
+  EXPECT_NE(report.find("Found database at: \"data.db\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\nLoaded 7 lottery types\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nLoading ssq records from database (page 1, sort_desc: true)\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\nLoaded 12 records, total: 12\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
+  // The table replaced the welcome card: the two screenshots differ widely.
+  auto at = report.find("TABLE_DIFFERS ");
+  ASSERT_NE(at, std::string::npos) << report;
+  EXPECT_GT(std::stol(report.substr(at + 14)), 10000) << report;
+}
+
+}  // namespace
