@@ -2,9 +2,8 @@
 // window and the dispatcher take it apart: the request keeps the page's own
 // command name and arguments, each argument reader takes exactly the JSON
 // type it names, and every rejection is a text that can go back to the page.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
@@ -26,12 +25,13 @@ struct Argument {
   Kind kind;
 };
 // Every argument that a command reads.
-constexpr Argument kArguments[] = {{"lotteryType", Kind::Text}, {"page", Kind::U64},        {"pageSize", Kind::U64},
-                                   {"sortDesc", Kind::Bool},    {"url", Kind::Text},        {"installerPath", Kind::Text}};
+constexpr Argument kArguments[] = {{"lotteryType", Kind::Text}, {"page", Kind::U64}, {"pageSize", Kind::U64},
+                                   {"sortDesc", Kind::Bool},    {"url", Kind::Text}, {"installerPath", Kind::Text}};
 
 // The page receives the rejection as a JSON string.
 void check_rejection(const std::string& message, std::string_view command, std::string_view key) {
-  FUZZ_CHECK(message.starts_with("invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: "));
+  FUZZ_CHECK(
+      message.starts_with("invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: "));
   try {
     (void)json(message).dump();
   } catch (const json::exception&) {
@@ -43,16 +43,18 @@ template <typename T>
 void check_reader(const std::expected<T, std::string>& read, const json* value, bool right_type,
                   std::string_view command, std::string_view key) {
   FUZZ_CHECK(read.has_value() == (value && right_type));
-  if (read) FUZZ_CHECK(*read == value->get<T>());
-  else check_rejection(read.error(), command, key);
+  if (read)
+    FUZZ_CHECK(*read == value->get<T>());
+  else
+    check_rejection(read.error(), command, key);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
-  FUZZ_CHECK(!tallyvane::webview::accept_ipc_message(text, kToken, {.page_uri = kPage, .window_label = "other"},
-                                                     kOrigin));
+  FUZZ_CHECK(
+      !tallyvane::webview::accept_ipc_message(text, kToken, {.page_uri = kPage, .window_label = "other"}, kOrigin));
   auto request =
       tallyvane::webview::accept_ipc_message(text, kToken, {.page_uri = kPage, .window_label = "main"}, kOrigin);
   json message = json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -74,8 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      command, argument.key);
         break;
       case Kind::U64:
-        check_reader(tallyvane::lib::u64_argument(args, command, argument.key), value,
-                     value && value->is_number_unsigned(), command, argument.key);
+        // A whole number that is not negative, whether the reader keeps it signed ("-0") or not.
+        check_reader(
+            tallyvane::lib::u64_argument(args, command, argument.key), value,
+            value && value->is_number_integer() && (value->is_number_unsigned() || value->get<std::int64_t>() >= 0),
+            command, argument.key);
         break;
       case Kind::Bool:
         check_reader(tallyvane::lib::bool_argument(args, command, argument.key), value, value && value->is_boolean(),

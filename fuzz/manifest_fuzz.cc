@@ -1,10 +1,9 @@
 // The update manifest as the update checks read it: a member is taken exactly
 // when it is a string at the top of a JSON object, and the members taken,
 // written into a new manifest, read back unchanged.
-#include <nlohmann/json.hpp>
-
 #include <array>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>

@@ -1,10 +1,9 @@
 // parse_number_list against a general JSON reader: the stored text is a list
 // exactly when it is a JSON array of whole numbers that fit in 32 bits, and
 // the list written back out reads as the same values.
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 

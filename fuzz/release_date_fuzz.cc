@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int offset = std::abs(date->utc_offset_seconds);
   FUZZ_CHECK(shown.starts_with(fmt::format("{:04}-{:02}-{:02} {}:{:02}:{:02}.", date->year, date->month, date->day,
                                            date->hour, date->minute, date->second)));
-  FUZZ_CHECK(shown.ends_with(fmt::format(" {}{:02}:{:02}:00", date->utc_offset_seconds < 0 ? '-' : '+',
-                                         offset / 3600, offset / 60 % 60)));
+  FUZZ_CHECK(shown.ends_with(
+      fmt::format(" {}{:02}:{:02}:00", date->utc_offset_seconds < 0 ? '-' : '+', offset / 3600, offset / 60 % 60)));
   return 0;
 }

@@ -113,8 +113,10 @@ Row expected_row(const GameLayout& layout, const ResultLine& line, const std::ve
     row.push_back(full ? std::optional(written(drawn(5, 2))) : std::nullopt);
   }
   for (const TextColumn& column : layout.columns) {
-    if (!full) row.push_back(std::nullopt);
-    else row.push_back(column.field < line.size() ? line[column.field] : "0");
+    if (!full)
+      row.push_back(std::nullopt);
+    else
+      row.push_back(column.field < line.size() ? line[column.field] : "0");
   }
   return row;
 }
@@ -128,8 +130,10 @@ std::map<std::string, Row> stored_rows(sqlite3* db, const GameLayout& layout) {
     Row row;
     for (int i = 0; i < sqlite3_column_count(statement); ++i) {
       const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-      if (text) row.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, i))));
-      else row.emplace_back(std::nullopt);
+      if (text)
+        row.emplace_back(std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, i))));
+      else
+        row.emplace_back(std::nullopt);
     }
     FUZZ_CHECK(row[0].has_value());
     rows[*row[0]] = std::move(row);
@@ -174,8 +178,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (line.size() < minimum_fields(game)) continue;
     std::vector<std::uint32_t> numbers;
     for (unsigned i = 0; i < game.number_count; ++i) {
-      if (auto value = number(line[2 + i])) numbers.push_back(*value);
-      else break;
+      if (auto value = number(line[2 + i]))
+        numbers.push_back(*value);
+      else
+        break;
     }
     if (numbers.size() != game.number_count) continue;
     ++storable;
