@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 // Compiled-in settings of the self-update.
@@ -18,5 +19,12 @@ extern const std::string_view BUILD_TARGET;
 
 // The update server's manifest for BUILD_TARGET.
 extern const std::string_view UPDATE_MANIFEST_URL;
+
+// Both update checks give up when the server does not connect within
+// `connect` or the whole exchange takes longer than `total`.
+struct CheckLimits {
+  std::chrono::milliseconds connect{std::chrono::seconds(10)};
+  std::chrono::milliseconds total{std::chrono::seconds(30)};
+};
 
 }  // namespace tallyvane::update

@@ -20,8 +20,7 @@ constexpr std::string_view kLaunchFailedMessage = "Failed to launch installer: {
 
 app::Reply install_update(std::string_view installer_path, const VerifiedInstallers& verified) {
   fmt::print(stderr, kInstallingLog, installer_path);
-  if (!verified.contains(installer_path))
-    return std::unexpected(fmt::format(kNotVerifiedMessage, installer_path));
+  if (!verified.contains(installer_path)) return std::unexpected(fmt::format(kNotVerifiedMessage, installer_path));
   if (auto launched = launch_program(std::string(installer_path)); !launched)
     return std::unexpected(fmt::format(kLaunchFailedMessage, launched.error()));
   fmt::print(stderr, kLaunchedLog);

@@ -71,8 +71,7 @@ std::expected<void, WriteError> write_installer(const std::string& path, std::sp
   // name in a shared temporary directory carries over.
   if (::unlink(path.c_str()) != 0 && errno != ENOENT)
     return std::unexpected(WriteError{WriteStage::Create, system_error_text(errno)});
-  FileDescriptor file(
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyExecutable));
+  FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnlyExecutable));
   if (file.get() < 0 || ::fchmod(file.get(), kOwnerOnlyExecutable) != 0)
     return std::unexpected(WriteError{WriteStage::Create, system_error_text(errno)});
 

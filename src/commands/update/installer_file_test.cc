@@ -66,6 +66,23 @@ TEST(InstallerFileTest, WritesAFreshOwnerOnlyExecutable) {
   EXPECT_EQ(failed.error().message, "No such file or directory");
 }
 
+TEST(VerifiedInstallersTest, OnlyTheLastReplacementTrustsAPath) {
+  VerifiedInstallers verified;
+  const std::string path = "/tmp/setup.exe";
+  std::uint64_t first = verified.begin_replacing(path);
+  std::uint64_t second = verified.begin_replacing(path);
+  verified.finish_replacing(path, first);  // written into a file that the second one already replaced
+  EXPECT_FALSE(verified.contains(path));
+  verified.finish_replacing(path, second);
+  EXPECT_TRUE(verified.contains(path));
+  EXPECT_FALSE(verified.contains("/tmp/setup.ex"));
+
+  verified.begin_replacing(path);  // a replacement that never completes
+  EXPECT_FALSE(verified.contains(path));
+  verified.finish_replacing(path, second);
+  EXPECT_FALSE(verified.contains(path));
+}
+
 TEST(InstallUpdateTest, StartsOnlyVerifiedInstallers) {
   TestDirectory dir;
   fs::path marker = dir.path() / "marker";
@@ -76,7 +93,7 @@ TEST(InstallUpdateTest, StartsOnlyVerifiedInstallers) {
   ASSERT_TRUE(write_installer(stranger.string(), as_bytes(script)).has_value());
 
   VerifiedInstallers verified;
-  verified.add(installer.string());
+  verified.finish_replacing(installer.string(), verified.begin_replacing(installer.string()));
   const std::string refused[] = {stranger.string(), installer.string() + " ", dir.path().string() + "//setup.sh",
                                  "setup.sh", ""};
   for (const std::string& path : refused) {

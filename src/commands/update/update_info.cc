@@ -1,9 +1,9 @@
 #include "commands/update/update_info.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 namespace tallyvane::update {
 
@@ -18,25 +18,27 @@ std::string compact(const nlohmann::ordered_json& object) {
   return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+// The keys that both answers begin with, in their order.
+nlohmann::ordered_json release_object(bool available, const std::optional<std::string>& version,
+                                      const std::optional<std::string>& body, const std::optional<std::string>& date) {
+  nlohmann::ordered_json object;
+  object["available"] = available;
+  object["version"] = optional_text(version);
+  object["body"] = optional_text(body);
+  object["date"] = optional_text(date);
+  return object;
+}
+
 }  // namespace
 
 std::string serialize_manual_update_info(const ManualUpdateInfo& info) {
-  nlohmann::ordered_json object;
-  object["available"] = info.available;
-  object["version"] = optional_text(info.version);
-  object["body"] = optional_text(info.body);
-  object["date"] = optional_text(info.date);
+  nlohmann::ordered_json object = release_object(info.available, info.version, info.body, info.date);
   object["url"] = optional_text(info.url);
   return compact(object);
 }
 
 std::string serialize_update_info(const UpdateInfo& info) {
-  nlohmann::ordered_json object;
-  object["available"] = info.available;
-  object["version"] = optional_text(info.version);
-  object["body"] = optional_text(info.body);
-  object["date"] = optional_text(info.date);
-  return compact(object);
+  return compact(release_object(info.available, info.version, info.body, info.date));
 }
 
 std::string release_date_text(const updater::ReleaseDate& date) {

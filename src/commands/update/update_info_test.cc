@@ -20,11 +20,12 @@ TEST(UpdateInfoTest, WritesEveryKeyInOrder) {
   EXPECT_EQ(serialize_update_info({}), R"({"available":false,"version":null,"body":null,"date":null})");
   EXPECT_EQ(serialize_update_info({.available = true, .version = "0.0.9", .body = std::nullopt, .date = std::nullopt}),
             R"({"available":true,"version":"0.0.9","body":null,"date":null})");
-  EXPECT_EQ(serialize_update_info({.available = true,
-                                   .version = "0.0.9",
-                                   .body = "",
-                                   .date = release_date_text({.year = 2024, .month = 3, .day = 5, .hour = 18,
-                                                              .minute = 30, .utc_offset_seconds = 8 * 3600})}),
+  EXPECT_EQ(serialize_update_info(
+                {.available = true,
+                 .version = "0.0.9",
+                 .body = "",
+                 .date = release_date_text(
+                     {.year = 2024, .month = 3, .day = 5, .hour = 18, .minute = 30, .utc_offset_seconds = 8 * 3600})}),
             R"({"available":true,"version":"0.0.9","body":"","date":"2024-03-05 18:30:00.0 +08:00:00"})");
 }
 

@@ -2,14 +2,19 @@
 
 namespace tallyvane::update {
 
-void VerifiedInstallers::add(std::string path) {
-  std::lock_guard lock(mutex_);
-  paths_.insert(std::move(path));
-}
-
-void VerifiedInstallers::remove(std::string_view path) {
+std::uint64_t VerifiedInstallers::begin_replacing(const std::string& path) {
   std::lock_guard lock(mutex_);
   if (auto found = paths_.find(path); found != paths_.end()) paths_.erase(found);
+  replacing_[path] = ++last_ticket_;
+  return last_ticket_;
+}
+
+void VerifiedInstallers::finish_replacing(const std::string& path, std::uint64_t ticket) {
+  std::lock_guard lock(mutex_);
+  auto found = replacing_.find(path);
+  if (found == replacing_.end() || found->second != ticket) return;
+  replacing_.erase(found);
+  paths_.insert(path);
 }
 
 bool VerifiedInstallers::contains(std::string_view path) const {

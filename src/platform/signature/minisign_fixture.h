@@ -3,12 +3,13 @@
 // Test support: key pairs and signatures made by Debian's minisign tool, so
 // that the checks are exercised against files the real signer writes.
 
-#include <sodium.h>
 #include <fcntl.h>
+#include <sodium.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,20 +24,21 @@ extern char** environ;
 
 namespace tallyvane::signature::fixture {
 
-inline void run_tool(std::vector<std::string> args) {
+// Runs a program with no input; its standard output goes to `output` when given.
+inline void run_tool(std::vector<std::string> args, const std::string& output = "/dev/null") {
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
   int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("minisign failed: " + args[1]);
+    throw std::runtime_error(args[0] + " failed");
 }
 
 inline std::string read_file(const std::filesystem::path& path) {
@@ -54,25 +56,44 @@ inline std::string base64(std::string_view text) {
   return encoded;
 }
 
-// A fresh password-less key pair in a directory of its own, removed again at the end.
+// The key id that minisign writes at the end of a public key's comment line,
+// in 16 digits (the tool pads it with blanks rather than zeros).
+inline std::string comment_key_id(const std::string& file_text) {
+  std::string comment = file_text.substr(0, file_text.find('\n'));
+  std::string id = comment.substr(comment.find_last_of(' ') + 1);
+  return std::string(16 - std::min<std::size_t>(16, id.size()), '0') + id;
+}
+
+// A fresh directory under the temporary directory, removed with all it holds.
+class TempDirectory {
+ public:
+  TempDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tallyvane-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A fresh password-less key pair in a directory of its own.
 class MinisignKeys {
  public:
   MinisignKeys() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "minisign-keys-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    dir_ = pattern;
-    run_tool({"minisign", "-G", "-W", "-p", (dir_ / "key.pub").string(), "-s", (dir_ / "key.sec").string()});
+    run_tool({"minisign", "-G", "-W", "-p", (dir() / "key.pub").string(), "-s", (dir() / "key.sec").string()});
   }
-  ~MinisignKeys() {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  MinisignKeys(const MinisignKeys&) = delete;
-  MinisignKeys& operator=(const MinisignKeys&) = delete;
 
-  const std::filesystem::path& dir() const { return dir_; }
-  std::filesystem::path secret_key_path() const { return dir_ / "key.sec"; }
-  std::string public_key_file() const { return read_file(dir_ / "key.pub"); }
+  const std::filesystem::path& dir() const { return dir_.path(); }
+  std::filesystem::path secret_key_path() const { return dir() / "key.sec"; }
+  std::string public_key_file() const { return read_file(dir() / "key.pub"); }
   // The form in which the update key is configured.
   std::string public_key_setting() const { return base64(public_key_file()); }
 
@@ -80,18 +101,21 @@ class MinisignKeys {
 
   // The text of the ".minisig" file for `bytes`.
   std::string sign(std::string_view bytes, Format format = Format::Prehashed) const {
-    std::filesystem::path file = dir_ / "payload";
-    std::filesystem::path signature = dir_ / "payload.minisig";
+    std::filesystem::path file = dir() / "payload";
+    std::filesystem::path signature = dir() / "payload.minisig";
     std::ofstream(file, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
-    std::vector<std::string> args{"minisign", "-S", "-s", secret_key_path().string(), "-m", file.string(),
-                                  "-x", signature.string(), "-t", "release under test"};
+    std::vector<std::string> args{"minisign", "-S",
+                                  "-s",       secret_key_path().string(),
+                                  "-m",       file.string(),
+                                  "-x",       signature.string(),
+                                  "-t",       "release under test"};
     if (format == Format::Legacy) args.push_back("-l");
     run_tool(std::move(args));
     return read_file(signature);
   }
 
  private:
-  std::filesystem::path dir_;
+  TempDirectory dir_;
 };
 
 }  // namespace tallyvane::signature::fixture

@@ -15,12 +15,6 @@ std::span<const std::uint8_t> as_bytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-// The key id that the tool writes at the end of the comment line.
-std::string comment_key_id(const std::string& file_text) {
-  std::string comment = file_text.substr(0, file_text.find('\n'));
-  return comment.substr(comment.size() - 16);
-}
-
 TEST(MinisignTest, ReadsTheConfiguredReleaseKey) {
   auto key = parse_public_key_base64(TALLYVANE_UPDATE_PUBKEY);
   ASSERT_TRUE(key.has_value()) << key.error();
@@ -31,7 +25,7 @@ TEST(MinisignTest, AcceptsWhatTheToolSigns) {
   Keys keys;
   auto key = parse_public_key_base64(keys.public_key_setting());
   ASSERT_TRUE(key.has_value()) << key.error();
-  EXPECT_EQ(key_id_text(key->key_id), comment_key_id(keys.public_key_file()));
+  EXPECT_EQ(key_id_text(key->key_id), fixture::comment_key_id(keys.public_key_file()));
 
   for (std::string_view payload : {std::string_view("installer bytes\n"), std::string_view()}) {
     auto signature = parse_signature(keys.sign(payload));
@@ -86,9 +80,9 @@ TEST(MinisignTest, RefusesUnreadableFiles) {
 
   const std::string unreadable_keys[] = {
       "",
-      key_line,                                          // no comment line
+      key_line,  // no comment line
       "untrusted comment: k\nnot base64!\n",
-      "untrusted comment: k\nRWQ=\n",                    // too short
+      "untrusted comment: k\nRWQ=\n",  // too short
       "untrusted comment: k\n" + key_line.substr(0, 4) + key_line.substr(8),
       "untrusted comment: k\nRUQ" + key_line.substr(3),  // tag "ED" is no key tag
   };
@@ -112,8 +106,7 @@ TEST(MinisignTest, RefusesUnreadableFiles) {
       lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n" + lines[3].substr(4) + "\n",
       lines[0] + "\n" + "RUM" + lines[1].substr(3) + "\n" + lines[2] + "\n" + lines[3] + "\n",
   };
-  for (const std::string& text : unreadable_signatures)
-    EXPECT_FALSE(parse_signature(text).has_value()) << text;
+  for (const std::string& text : unreadable_signatures) EXPECT_FALSE(parse_signature(text).has_value()) << text;
 
   std::string crlf = lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n";
   EXPECT_TRUE(parse_signature(crlf).has_value());

@@ -1,0 +1,160 @@
+#include "commands/update/check.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+
+#include "commands/update/run_task.h"
+#include "platform/http/loopback_server.h"
+
+namespace tallyvane::update {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using namespace std::chrono_literals;
+
+constexpr const char* kManifestPath = "/software/quarrin/linux-x86_64/latest.json";
+constexpr const char* kNoUpdate = R"({"available":false,"version":null,"body":null,"date":null,"url":null})";
+
+struct Answer {
+  app::Reply reply;
+  std::string log;
+};
+
+Answer check_at(const std::string& url, CheckLimits limits = {}) {
+  ::testing::internal::CaptureStderr();
+  app::Reply reply = run_task(check_update_manual({.url = url, .limits = limits}));
+  return {std::move(reply), ::testing::internal::GetCapturedStderr()};
+}
+
+// Serves `body` as the manifest with `status`.
+struct ManifestServer {
+  explicit ManifestServer(std::string body, int status = 200) {
+    server.server.Get(kManifestPath,
+                      [this, body, status](const httplib::Request& request, httplib::Response& response) {
+                        user_agent = request.get_header_value("User-Agent");
+                        response.status = status;
+                        response.set_content(body, "application/json");
+                      });
+    server.start();
+  }
+  Answer check() { return check_at(server.url(kManifestPath)); }
+  http::LoopbackServer server;
+  std::string user_agent;
+};
+
+TEST(CheckUpdateManualTest, ComparesTheManifestVersion) {
+  struct Case {
+    std::string manifest;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {R"({"version":"0.0.8","body":"n","date":"d","url":"https://u/dl/a.exe"})", kNoUpdate},
+      {R"({"version":"0.0.7","url":"https://u/dl/a.exe"})", kNoUpdate},
+      {R"({"version":"0.0.8-beta"})", kNoUpdate},
+      {R"({"version":"not a version"})", kNoUpdate},
+      {R"({"version":"0.0.9","body":"Notes","date":"2024-03-05","url":"https://u/dl/a.exe"})",
+       R"({"available":true,"version":"0.0.9","body":"Notes","date":"2024-03-05","url":"https://u/dl/a.exe"})"},
+      {R"({"version":"0.0.10","url":"https://u/dl/a.exe"})",
+       R"({"available":true,"version":"0.0.10","body":null,"date":null,"url":"https://u/dl/a.exe"})"},
+      {R"({"version":"0.0.80"})", R"({"available":true,"version":"0.0.80","body":null,"date":null,"url":null})"},
+      {R"({"version":"v1.0.0","body":["a"],"date":5,"url":{"x":1}})",
+       R"({"available":true,"version":"v1.0.0","body":null,"date":null,"url":null})"},
+      {R"({"version":"0.1.0","body":"","platforms":{"linux-x86_64":{"url":"x","signature":"y"}},"notes":"z"})",
+       R"({"available":true,"version":"0.1.0","body":"","date":null,"url":null})"},
+  };
+  for (const Case& c : cases) {
+    ManifestServer server(c.manifest);
+    Answer answer = server.check();
+    ASSERT_TRUE(answer.reply.has_value()) << c.manifest << ": " << answer.reply.error();
+    EXPECT_EQ(*answer.reply, c.answer) << c.manifest;
+    EXPECT_EQ(server.user_agent, UPDATER_USER_AGENT);
+  }
+}
+
+TEST(CheckUpdateManualTest, LogsEachStep) {
+  ManifestServer newer(R"({"version":"0.0.9"})");
+  std::string url = newer.server.url(kManifestPath);
+  EXPECT_EQ(newer.check().log,
+            "[Update] Starting manual update check...\n"
+            "[Update] Fetching from: " +
+                url +
+                "\n"
+                "[Update] Response status: 200 OK\n"
+                "[Update] Response body: {\"version\":\"0.0.9\"}\n"
+                "[Update] Update available: 0.0.8 -> 0.0.9\n");
+  ManifestServer same(R"({"version":"0.0.8"})");
+  EXPECT_THAT(same.check().log, EndsWith("[Update] No update available\n"));
+}
+
+TEST(CheckUpdateManualTest, RejectsWhatIsNoManifest) {
+  struct Case {
+    std::string manifest;
+    int status;
+    std::string message;
+    std::string last_log;
+  };
+  const Case cases[] = {
+      {R"({"version":0.1})", 200, "No version field", "[Update] Response body: {\"version\":0.1}\n"},
+      {R"(["0.0.9"])", 200, "No version field", "[Update] Response body: [\"0.0.9\"]\n"},
+      {"{}", 200, "No version field", "[Update] Response body: {}\n"},
+      {"", 200, "Failed to parse JSON: ", "[Update] Response body: \n"},
+      {"{\"version\":", 200, "Failed to parse JSON: ", "[Update] Response body: {\"version\":\n"},
+      {R"({"version":"0.0.9"})", 404, "HTTP 404 Not Found", "[Update] Response status: 404 Not Found\n"},
+      {R"({"version":"0.0.9"})", 500, "HTTP 500 Internal Server Error",
+       "[Update] Response status: 500 Internal Server Error\n"},
+      {R"({"version":"0.0.9"})", 299, "", "[Update] Update available: 0.0.8 -> 0.0.9\n"},
+  };
+  for (const Case& c : cases) {
+    ManifestServer server(c.manifest, c.status);
+    Answer answer = server.check();
+    if (c.message.empty()) {
+      EXPECT_TRUE(answer.reply.has_value()) << c.status;
+    } else {
+      ASSERT_FALSE(answer.reply.has_value()) << c.manifest;
+      EXPECT_THAT(answer.reply.error(), StartsWith(c.message));
+    }
+    EXPECT_THAT(answer.log, EndsWith(c.last_log)) << c.manifest;
+  }
+}
+
+TEST(CheckUpdateManualTest, TransportFailuresAreRequestFailures) {
+  // Accepts connections (in the kernel's backlog) and never answers.
+  asio::io_context io;
+  asio::ip::tcp::acceptor silent(io, {asio::ip::make_address("127.0.0.1"), 0});
+  std::string silent_url = "http://127.0.0.1:" + std::to_string(silent.local_endpoint().port()) + kManifestPath;
+  asio::ip::tcp::acceptor closed(io, {asio::ip::make_address("127.0.0.1"), 0});
+  std::string closed_url = "http://127.0.0.1:" + std::to_string(closed.local_endpoint().port()) + kManifestPath;
+  closed.close();
+
+  http::LoopbackServer redirects;
+  redirects.server.Get("/to-file", [](const httplib::Request&, httplib::Response& response) {
+    response.set_redirect("file:///etc/hostname");
+  });
+  redirects.start();
+
+  for (const std::string& url : {silent_url, closed_url, std::string("file:///etc/hostname"),
+                                 std::string("ftp://127.0.0.1:1/latest.json"), redirects.url("/to-file")}) {
+    Answer answer = check_at(url, {.connect = 200ms, .total = 500ms});
+    ASSERT_FALSE(answer.reply.has_value()) << url;
+    EXPECT_THAT(answer.reply.error(), StartsWith("Request failed: ")) << url;
+    std::string detail = answer.reply.error().substr(std::string("Request failed: ").size());
+    EXPECT_THAT(answer.log, HasSubstr("[Update] Request failed: " + detail + "\n"));
+    EXPECT_THAT(answer.log, ::testing::Not(HasSubstr("Response status")));
+  }
+}
+
+TEST(CheckUpdateManualTest, FetchesThisPlatformsManifest) {
+  EXPECT_EQ(UPDATE_MANIFEST_URL, TALLYVANE_UPDATE_BASE_URL "/software/quarrin/linux-x86_64/latest.json");
+  EXPECT_EQ(BUILD_TARGET, "linux-x86_64");
+  CheckLimits defaults;
+  EXPECT_EQ(defaults.connect, 10s);
+  EXPECT_EQ(defaults.total, 30s);
+}
+
+}  // namespace
+}  // namespace tallyvane::update

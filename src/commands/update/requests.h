@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "commands/update/constants.h"
+#include "platform/http/http_client.h"
+
+// How every update request is made.
+namespace tallyvane::update {
+
+// Exactly one header of ours: "User-Agent" set to UPDATER_USER_AGENT.
+std::vector<http::Header> update_request_headers();
+
+// The manifest checks: connect and total time-outs.
+http::ClientOptions check_client_options(CheckLimits limits);
+
+// The installer and its signature: no total time-out, but the transfer is
+// given up when less than one byte per second arrives for `stall_limit`.
+http::ClientOptions download_client_options(std::chrono::seconds stall_limit);
+
+}  // namespace tallyvane::update

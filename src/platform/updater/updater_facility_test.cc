@@ -1,0 +1,56 @@
+#include "platform/updater/updater_facility.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+#include <asio/ip/tcp.hpp>
+#include <asio/use_future.hpp>
+
+#include "commands/update/constants.h"
+#include "config/app_context.h"
+#include "platform/signature/minisign.h"
+#include "platform/tasks/runtime.h"
+
+namespace tallyvane::updater {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(UpdaterTest, FillsInTheBuildTarget) {
+  struct Case {
+    const char* endpoint;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"https://u.example/software/quarrin/{{target}}/latest.json",
+       "https://u.example/software/quarrin/linux-x86_64/latest.json"},
+      {"https://u.example/{{target}}/{{target}}.json", "https://u.example/linux-x86_64/linux-x86_64.json"},
+      {"https://u.example/latest.json", "https://u.example/latest.json"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Updater({.endpoint = c.endpoint, .pubkey = ""}, "0.0.8").manifest_url(), c.url);
+}
+
+// The facility reads the same manifest as the manual check, and the
+// configured key is one the download can check signatures with.
+TEST(UpdaterTest, TheCompiledInEntryNamesTheManualChecksManifest) {
+  auto settings = read_updater_settings(config::build_app_context({}).config.plugins);
+  ASSERT_TRUE(settings.has_value()) << settings.error();
+  EXPECT_EQ(Updater(*settings, "0.0.8").manifest_url(), update::UPDATE_MANIFEST_URL);
+  EXPECT_TRUE(signature::parse_public_key_base64(settings->pubkey).has_value());
+}
+
+TEST(UpdaterTest, GivesUpOnASilentServer) {
+  // Accepts connections (in the kernel's backlog) and never answers.
+  asio::io_context io;
+  asio::ip::tcp::acceptor silent(io, {asio::ip::make_address("127.0.0.1"), 0});
+  std::string endpoint = "http://127.0.0.1:" + std::to_string(silent.local_endpoint().port()) + "/{{target}}.json";
+  Updater updater({.endpoint = endpoint, .pubkey = ""}, "0.0.8", {.connect = 200ms, .total = 500ms});
+  CheckOutcome outcome = asio::co_spawn(tasks::worker_pool(), updater.check(), asio::use_future).get();
+  ASSERT_FALSE(outcome.has_value());
+  EXPECT_THAT(outcome.error(), ::testing::StartsWith("request to " + updater.manifest_url() + " failed: "));
+}
+
+}  // namespace
+}  // namespace tallyvane::updater
