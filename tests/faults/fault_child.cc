@@ -1,0 +1,65 @@
+// A second process for the fault tests, so that a run can be killed or a
+// lock held from outside the test's own process:
+//   fault_child sync <folder> <base-url> [unprivileged]
+//     runs one synchronisation in <folder> against <base-url>, without
+//     pauses; with "unprivileged" it first gives up root for the "nobody"
+//     ids, so that file permissions apply. Exits 0 when the run answered true.
+//   fault_child hold-lock <data.db>
+//     takes an exclusive lock on <data.db>, writes "locked" and keeps it
+//     until its standard input ends.
+#include <fmt/format.h>
+#include <grp.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <asio/co_spawn.hpp>
+#include <asio/io_context.hpp>
+#include <asio/use_future.hpp>
+#include <cstdio>
+#include <string>
+
+#include "commands/data_update/sync.h"
+
+namespace {
+
+constexpr unsigned kNobody = 65534;
+
+int sync(const char* folder, const char* base_url, bool unprivileged) {
+  if (chdir(folder) != 0) return 2;
+  if (unprivileged && getuid() == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) return 2;
+  }
+  tallyvane::data_update::detail::SyncSettings settings;
+  settings.base_url = base_url;
+  settings.pause = std::chrono::milliseconds(0);
+  settings.request_timeout = std::chrono::seconds(20);
+  asio::io_context io;
+  auto answer = asio::co_spawn(io, tallyvane::data_update::detail::sync_all_lottery_data(settings), asio::use_future);
+  io.run();
+  return answer.get() ? 0 : 1;
+}
+
+int hold_lock(const char* path) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 2;
+  if (sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK) return 2;
+  fmt::print("locked\n");
+  std::fflush(stdout);
+  char buffer[64];
+  while (read(0, buffer, sizeof buffer) > 0) {
+  }
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "sync" && (argc == 4 || argc == 5))
+    return sync(argv[2], argv[3], argc == 5 && std::string(argv[4]) == "unprivileged");
+  if (mode == "hold-lock" && argc == 3) return hold_lock(argv[2]);
+  fmt::print(stderr, "usage: fault_child sync <folder> <base-url> [unprivileged] | hold-lock <data.db>\n");
+  return 2;
+}
