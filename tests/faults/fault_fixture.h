@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@
 #include "commands/data_update/store.h"
 #include "commands/data_update/sync.h"
 #include "commands/data_update/test_fixture.h"
+#include "lib/dispatch.h"
+#include "lib/startup.h"
+#include "platform/app/application.h"
 
 extern char** environ;
 
@@ -93,6 +97,42 @@ inline bool keeps_every_row(const Rows& before, const Rows& after) {
   }
   return true;
 }
+
+// The program's application and dispatcher, without a window: calls go in as
+// the web-view facility hands them over.
+class CommandChannel {
+ public:
+  CommandChannel() {
+    app::Builder builder;
+    builder.setup(lib::setup_app).invoke_handler(lib::dispatch_command);
+    application_ = std::move(*builder.build(config::build_app_context({})));
+    EXPECT_TRUE(application_->run_setup().has_value());
+  }
+
+  // Hands one call over; `answer` receives its reply on some thread.
+  void post(std::string name, nlohmann::json args, app::ReplyChannel::Sink answer) {
+    application_->handle_call(app::Call{.name = std::move(name),
+                                        .args = std::move(args),
+                                        .reply = app::ReplyChannel(std::move(answer)),
+                                        .app = application_->handle()});
+  }
+
+  // One call, waited for at most `limit`.
+  std::future<app::Reply> call(std::string name, nlohmann::json args) {
+    auto answered = std::make_shared<std::promise<app::Reply>>();
+    auto reply = answered->get_future();
+    post(std::move(name), std::move(args), [answered](app::Reply r) { answered->set_value(std::move(r)); });
+    return reply;
+  }
+  app::Reply answer(std::string name, nlohmann::json args, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    auto reply = call(std::move(name), std::move(args));
+    if (reply.wait_for(limit) != std::future_status::ready) return std::unexpected(std::string("<no answer>"));
+    return reply.get();
+  }
+
+ private:
+  std::unique_ptr<app::Application> application_;
+};
 
 // The fault_child program (see fault_child.cc), its standard output and error
 // read from one pipe, its standard input written through another.
