@@ -102,10 +102,10 @@ inline bool keeps_every_row(const Rows& before, const Rows& after) {
 // the web-view facility hands them over.
 class CommandChannel {
  public:
-  CommandChannel() {
+  explicit CommandChannel(config::AppContext context = config::build_app_context({})) {
     app::Builder builder;
     builder.setup(lib::setup_app).invoke_handler(lib::dispatch_command);
-    application_ = std::move(*builder.build(config::build_app_context({})));
+    application_ = std::move(*builder.build(std::move(context)));
     EXPECT_TRUE(application_->run_setup().has_value());
   }
 
@@ -117,13 +117,14 @@ class CommandChannel {
                                         .app = application_->handle()});
   }
 
-  // One call, waited for at most `limit`.
+  // One call; its reply when it comes.
   std::future<app::Reply> call(std::string name, nlohmann::json args) {
     auto answered = std::make_shared<std::promise<app::Reply>>();
     auto reply = answered->get_future();
     post(std::move(name), std::move(args), [answered](app::Reply r) { answered->set_value(std::move(r)); });
     return reply;
   }
+  // One call, waited for at most `limit`.
   app::Reply answer(std::string name, nlohmann::json args, std::chrono::seconds limit = std::chrono::seconds(30)) {
     auto reply = call(std::move(name), std::move(args));
     if (reply.wait_for(limit) != std::future_status::ready) return std::unexpected(std::string("<no answer>"));
