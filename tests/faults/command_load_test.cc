@@ -55,7 +55,9 @@ std::vector<CallKind> call_kinds() {
   std::vector<CallKind> kinds = {
       {"get_lottery_types", json::object(), is_game_list, ""},
       {"get_lottery_records", records_args("xyz", 1, 10, true), {}, "Invalid lottery type: xyz"},
-      {"get_lottery_records", records_args("ssq; DROP TABLE ssq", 1, 10, true), {},
+      {"get_lottery_records",
+       records_args("ssq; DROP TABLE ssq", 1, 10, true),
+       {},
        "Lottery type contains invalid characters"},
       {"get_lottery_records", records_args("kl8", 1, 0, true), {}, "Page size cannot be zero"},
       {"get_lottery_records",

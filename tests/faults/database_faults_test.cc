@@ -16,9 +16,9 @@ using namespace std::chrono_literals;
 using data_update::testing::create_database;
 using data_update::testing::run;
 using data_update::testing::ScratchDirectory;
+using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-using nlohmann::json;
 
 constexpr int kStoredBefore = 2023001;
 
@@ -58,8 +58,9 @@ TEST(ReadOnlyDataDb, TheRunFailsEveryGameAndQueriesStillAnswer) {
   using std::filesystem::perms;
   const Case cases[] = {
       {"data.db read-only", perms::all, perms::owner_read | perms::group_read | perms::others_read},
-      {"its folder read-only", perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
-                                   perms::others_read | perms::others_exec,
+      {"its folder read-only",
+       perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec | perms::others_read |
+           perms::others_exec,
        perms::all},
   };
   DrawServer server;
@@ -122,8 +123,8 @@ TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
   CommandChannel channel;
   ::testing::internal::CaptureStderr();
   auto types = channel.call("get_lottery_types", json::object());
-  auto records =
-      channel.call("get_lottery_records", json{{"lotteryType", "p3"}, {"page", 1}, {"pageSize", 5}, {"sortDesc", false}});
+  auto records = channel.call("get_lottery_records",
+                              json{{"lotteryType", "p3"}, {"page", 1}, {"pageSize", 5}, {"sortDesc", false}});
   std::thread syncing([&] { EXPECT_TRUE(!run(data_update::detail::sync_all_lottery_data(settings))); });
   for (auto* reply : {&types, &records}) ASSERT_EQ(reply->wait_for(30s), std::future_status::ready);
   syncing.join();

@@ -23,12 +23,12 @@ namespace tallyvane::faults {
 
 enum class Fault {
   None,
-  NotFound,        // 404, no body
-  ServerError,     // 500, with the file as its body
-  Redirect,        // 302 to `target`
-  Truncated,       // declares more bytes than it sends, then closes
-  ResetMidBody,    // sends half the body, then resets the connection
-  ChunkedCut,      // chunked, ends without the last chunk
+  NotFound,      // 404, no body
+  ServerError,   // 500, with the file as its body
+  Redirect,      // 302 to `target`
+  Truncated,     // declares more bytes than it sends, then closes
+  ResetMidBody,  // sends half the body, then resets the connection
+  ChunkedCut,    // chunked, ends without the last chunk
 };
 
 struct Route {

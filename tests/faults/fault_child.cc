@@ -60,11 +60,12 @@ int query(const char* folder, bool unprivileged, std::span<char*> calls) {
   for (size_t i = 0; i + 1 < calls.size(); i += 2) {
     std::promise<tallyvane::app::Reply> answered;
     auto reply = answered.get_future();
-    (*application)->handle_call(tallyvane::app::Call{
-        .name = calls[i],
-        .args = nlohmann::json::parse(calls[i + 1]),
-        .reply = tallyvane::app::ReplyChannel([&](tallyvane::app::Reply r) { answered.set_value(std::move(r)); }),
-        .app = (*application)->handle()});
+    (*application)
+        ->handle_call(tallyvane::app::Call{
+            .name = calls[i],
+            .args = nlohmann::json::parse(calls[i + 1]),
+            .reply = tallyvane::app::ReplyChannel([&](tallyvane::app::Reply r) { answered.set_value(std::move(r)); }),
+            .app = (*application)->handle()});
     auto answer = reply.get();
     fmt::print("{}\n", answer ? "value: " + *answer : "message: " + answer.error());
     std::fflush(stdout);

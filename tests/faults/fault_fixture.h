@@ -64,10 +64,10 @@ inline void store_game_draws(sqlite3* db, const LotterySource& source, int count
   unsigned fields = full_line_fields(source.code);
   for (int i = 0; i < count; ++i)
     lines.push_back(make_line(std::to_string(first_period + i), source.number_count, fields));
-  auto stored = source.code == "ssq"   ? data_update::insert_ssq_records(db, std::move(lines))
-                : source.code == "dlt" ? data_update::insert_dlt_records(db, std::move(lines))
-                                       : data_update::insert_other_records(db, source.code, std::move(lines),
-                                                                           source.number_count);
+  auto stored = source.code == "ssq" ? data_update::insert_ssq_records(db, std::move(lines))
+                : source.code == "dlt"
+                    ? data_update::insert_dlt_records(db, std::move(lines))
+                    : data_update::insert_other_records(db, source.code, std::move(lines), source.number_count);
   ASSERT_TRUE(stored.has_value()) << stored.error();
 }
 
@@ -196,8 +196,8 @@ class ChildProcess {
   // Reads lines until one contains `part`; false when none does in time.
   bool wait_for(std::string_view part, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     auto deadline = std::chrono::steady_clock::now() + limit;
-    while (auto line = read_line(std::chrono::duration_cast<std::chrono::milliseconds>(
-               deadline - std::chrono::steady_clock::now()))) {
+    while (auto line = read_line(
+               std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()))) {
       if (line->find(part) != std::string::npos) return true;
     }
     return false;

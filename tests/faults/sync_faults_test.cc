@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "fault_fixture.h"
 #include "draw_server.h"
+#include "fault_fixture.h"
 
 namespace tallyvane::faults {
 namespace {
@@ -38,8 +38,7 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
     std::string message;  // what the failed game's line starts with; "{url}" is its file's address
   };
   const Case cases[] = {
-      {"500 with a result file as its body", "ssq", Fault::ServerError, "",
-       "HTTP 500 Internal Server Error for {url}"},
+      {"500 with a result file as its body", "ssq", Fault::ServerError, "", "HTTP 500 Internal Server Error for {url}"},
       {"redirect to file://", "dlt", Fault::Redirect, "file://{file}", "Failed to fetch data: "},
       {"redirect to ftp://", "fc3d", Fault::Redirect, "ftp://127.0.0.1:9/pl3_asc.txt", "Failed to fetch data: "},
       {"body shorter than its Content-Length", "p3", Fault::Truncated, "", "Failed to read response: "},
@@ -109,9 +108,9 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
     }
     auto connection = data_update::open_connection((scratch.path() / "data.db").string());
     EXPECT_EQ(single(connection->get(), "SELECT count(*) FROM sync_status"), "6");
-    EXPECT_EQ(single(connection->get(),
-                     fmt::format("SELECT count(*) FROM sync_status WHERE lottery_type = '{}'", c.game)),
-              "0");
+    EXPECT_EQ(
+        single(connection->get(), fmt::format("SELECT count(*) FROM sync_status WHERE lottery_type = '{}'", c.game)),
+        "0");
   }
 }
 
