@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "draw_server.h"
@@ -153,6 +155,48 @@ TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
   ASSERT_TRUE(page.has_value()) << page.error();
   EXPECT_EQ(json::parse(*page)["total"], 3);
   EXPECT_TRUE(run(data_update::detail::sync_all_lottery_data(settings)));
+}
+
+TEST(DamagedDataDb, CallsAndTheRunFailClearlyAndTheFileIsLeftAlone) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // what data.db holds
+    std::string cause;  // the database's text in every message; "{}" is the table
+  };
+  const Case cases[] = {
+      {"not a database", std::string(8192, 'x'), "file is not a database"},
+      {"an empty file", "", "no such table: {}"},
+  };
+  DrawServer server;
+  serve_every_game(server);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    std::ofstream("data.db", std::ios::binary) << c.bytes;
+    auto cause = [&](std::string_view table) { return fmt::format(fmt::runtime(c.cause), table); };
+
+    CommandChannel channel;
+    ::testing::internal::CaptureStderr();
+    app::Reply types = channel.answer("get_lottery_types", json::object());
+    app::Reply records = channel.answer("get_lottery_records",
+                                        json{{"lotteryType", "kl8"}, {"page", 1}, {"pageSize", 5}, {"sortDesc", true}});
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(message_of(types), "Failed to prepare statement: " + cause("lottery_types"));
+    EXPECT_EQ(message_of(records), "Failed to prepare statement: " + cause("kl8"));
+
+    data_update::detail::SyncSettings settings;
+    std::vector<std::string> log;
+    settings.base_url = server.url();
+    settings.pause = 1ms;
+    settings.log = [&log](const std::string& line) { log.push_back(line); };
+    EXPECT_FALSE(run(data_update::detail::sync_all_lottery_data(settings)));
+    std::string text = fmt::format("{}\n", fmt::join(log, "\n"));
+    for (const LotterySource& source : LOTTERY_SOURCES)
+      EXPECT_THAT(text, HasSubstr(failed_store(source) + cause(source.code) + "\n"));
+
+    std::ifstream file("data.db", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), c.bytes) << "the file is as it was";
+  }
 }
 
 }  // namespace
