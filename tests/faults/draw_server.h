@@ -15,10 +15,11 @@
 #include <string>
 #include <thread>
 
-// A draw-result server on 127.0.0.1 written on a bare socket, so that it can
-// misbehave in the ways a real server or network does: a reset in the middle
-// of a body, a body shorter than its declared length, and the like. One
-// response per connection; the server closes it afterwards.
+// A file server on 127.0.0.1 (the draw-result server, an installer's host)
+// written on a bare socket, so that it can misbehave in the ways a real
+// server or network does: a reset in the middle of a body, a body shorter
+// than its declared length, and the like. One response per connection; the
+// server closes it afterwards.
 namespace tallyvane::faults {
 
 enum class Fault {

@@ -8,6 +8,7 @@
 
 #include "commands/update/check.h"
 #include "commands/update/test_directory.h"
+#include "draw_server.h"
 #include "fault_fixture.h"
 #include "platform/http/loopback_server.h"
 #include "platform/signature/minisign_fixture.h"
@@ -22,6 +23,15 @@ using Keys = signature::fixture::MinisignKeys;
 
 constexpr std::string_view kManifestPath = "/software/quarrin/windows-x86_64/latest.json";
 
+// The program's configuration with `keys` as the update key.
+config::AppContext configured_for(const Keys& keys) {
+  config::AppContext context = config::build_app_context({});
+  context.config.plugins = {
+      {"updater",
+       {{"endpoints", {"http://127.0.0.1:9/{{target}}/latest.json"}}, {"pubkey", keys.public_key_setting()}}}};
+  return context;
+}
+
 TEST(ForgedInstaller, IsNeitherSavedNorStarted) {
   Keys keys;
   Keys other;
@@ -29,11 +39,7 @@ TEST(ForgedInstaller, IsNeitherSavedNorStarted) {
   update::TestDirectory marks;
   ASSERT_EQ(setenv("TMPDIR", temp.path().c_str(), 1), 0);
 
-  config::AppContext context = config::build_app_context({});
-  context.config.plugins = {
-      {"updater",
-       {{"endpoints", {"http://127.0.0.1:9/{{target}}/latest.json"}}, {"pubkey", keys.public_key_setting()}}}};
-  CommandChannel channel(std::move(context));
+  CommandChannel channel(configured_for(keys));
 
   struct Case {
     const char* name;
@@ -102,6 +108,33 @@ TEST(ForgedInstaller, IsNeitherSavedNorStarted) {
     EXPECT_THAT(install.error(), StartsWith("Refusing to start " + path));
     EXPECT_FALSE(fs::exists(marker));
     fs::remove(path);
+  }
+  unsetenv("TMPDIR");
+}
+
+TEST(InstallerCutShort, IsNeitherSavedNorStarted) {
+  Keys keys;
+  update::TestDirectory temp;
+  ASSERT_EQ(setenv("TMPDIR", temp.path().c_str(), 1), 0);
+  CommandChannel channel(configured_for(keys));
+  const std::string installer(64 * 1024, 'i');
+  const std::string path = (temp.path() / "setup-0.0.9.exe").string();
+  for (Fault fault : {Fault::Truncated, Fault::ResetMidBody, Fault::ChunkedCut}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    DrawServer server;
+    Route route;
+    route.body = installer;
+    route.fault = fault;
+    server.put("dl/setup-0.0.9.exe", route);
+    server.put_file("dl/setup-0.0.9.exe.minisig", keys.sign(installer));
+    ::testing::internal::CaptureStderr();
+    app::Reply download = channel.answer("download_update", json{{"url", server.url() + "/dl/setup-0.0.9.exe"}});
+    app::Reply install = channel.answer("install_update", json{{"installerPath", path}});
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(download.has_value());
+    EXPECT_THAT(download.error(), StartsWith("Failed to download bytes: "));
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+    EXPECT_FALSE(install.has_value());
   }
   unsetenv("TMPDIR");
 }
