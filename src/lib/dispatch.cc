@@ -1,8 +1,9 @@
 #include "lib/dispatch.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <exception>
-#include <fmt/format.h>
 #include <string>
 
 #include "commands/data_update/commands.h"
@@ -24,8 +25,8 @@ template <typename T>
 std::expected<T*, std::string> state_input(const Call& call, std::string_view field) {
   if (T* state = call.app.state<T>()) return state;
   return std::unexpected(fmt::format(
-      "state not managed for field `{}` on command `{}`. You must call `.manage()` before using this command",
-      field, call.name));
+      "state not managed for field `{}` on command `{}`. You must call `.manage()` before using this command", field,
+      call.name));
 }
 
 // Bodies that take arguments by value are started into a named awaitable
@@ -34,8 +35,8 @@ std::expected<T*, std::string> state_input(const Call& call, std::string_view fi
 //
 // Each runner reads the command's inputs in the order of the command table
 // and stops at the first that cannot be read; the body runs only after all.
-#define TRY_INPUT(var, expr)                                  \
-  auto var = (expr);                                          \
+#define TRY_INPUT(var, expr) \
+  auto var = (expr);         \
   if (!var) co_return std::unexpected(std::move(var).error())
 
 asio::awaitable<Reply> run_get_lottery_types(const Call& call) {
@@ -57,11 +58,17 @@ asio::awaitable<Reply> run_get_default_data_dir(const Call&) {
   co_return co_await lottery::get_default_data_dir_command();
 }
 
-asio::awaitable<Reply> run_check_data_update(const Call&) { co_return co_await data_update::check_data_update_command(); }
+asio::awaitable<Reply> run_check_data_update(const Call&) {
+  co_return co_await data_update::check_data_update_command();
+}
 
-asio::awaitable<Reply> run_force_data_update(const Call&) { co_return co_await data_update::force_data_update_command(); }
+asio::awaitable<Reply> run_force_data_update(const Call&) {
+  co_return co_await data_update::force_data_update_command();
+}
 
-asio::awaitable<Reply> run_check_update_manual(const Call&) { co_return co_await update::check_update_manual_command(); }
+asio::awaitable<Reply> run_check_update_manual(const Call&) {
+  co_return co_await update::check_update_manual_command();
+}
 
 asio::awaitable<Reply> run_check_update(const Call& call) { co_return co_await update::check_update_command(call.app); }
 

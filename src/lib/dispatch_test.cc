@@ -8,6 +8,7 @@
 #include "lib/arguments.h"
 #include "lib/startup.h"
 #include "platform/app/application.h"
+#include "platform/app/call_and_wait.h"
 
 namespace tallyvane::lib {
 namespace {
@@ -23,15 +24,24 @@ TEST(Arguments, U64DecodingFollowsTheReaderRules) {
   const DecodeCase cases[] = {
       {R"({"page": 3})", ""},
       {R"({"page": 18446744073709551615})", ""},
-      {R"({"page": "3"})", "invalid args `page` for command `get_lottery_records`: invalid type: string \"3\", expected u64"},
-      {R"({"page": -1})", "invalid args `page` for command `get_lottery_records`: invalid value: integer `-1`, expected u64"},
-      {R"({"page": 1.5})", "invalid args `page` for command `get_lottery_records`: invalid type: floating point `1.5`, expected u64"},
-      {R"({"page": 1e3})", "invalid args `page` for command `get_lottery_records`: invalid type: floating point `1000.0`, expected u64"},
+      {R"({"page": "3"})",
+       "invalid args `page` for command `get_lottery_records`: invalid type: string \"3\", expected u64"},
+      {R"({"page": -1})",
+       "invalid args `page` for command `get_lottery_records`: invalid value: integer `-1`, expected u64"},
+      {R"({"page": 1.5})",
+       "invalid args `page` for command `get_lottery_records`: invalid type: floating point `1.5`, expected u64"},
+      {R"({"page": 1e3})",
+       "invalid args `page` for command `get_lottery_records`: invalid type: floating point `1000.0`, expected u64"},
       {R"({"page": null})", "invalid args `page` for command `get_lottery_records`: invalid type: null, expected u64"},
-      {R"({"page": true})", "invalid args `page` for command `get_lottery_records`: invalid type: boolean `true`, expected u64"},
-      {R"({"page": 18446744073709551616})", "invalid args `page` for command `get_lottery_records`: invalid type: floating point `1.8446744073709552e+19`, expected u64"},
-      {R"({})", "invalid args `page` for command `get_lottery_records`: command get_lottery_records missing required key page"},
-      {R"([1, 2])", "invalid args `page` for command `get_lottery_records`: command get_lottery_records missing required key page"},
+      {R"({"page": true})",
+       "invalid args `page` for command `get_lottery_records`: invalid type: boolean `true`, expected u64"},
+      {R"({"page": 18446744073709551616})",
+       "invalid args `page` for command `get_lottery_records`: invalid type: floating point `1.8446744073709552e+19`, "
+       "expected u64"},
+      {R"({})",
+       "invalid args `page` for command `get_lottery_records`: command get_lottery_records missing required key page"},
+      {R"([1, 2])",
+       "invalid args `page` for command `get_lottery_records`: command get_lottery_records missing required key page"},
   };
   for (const auto& c : cases) {
     auto decoded = u64_argument(json::parse(c.args), "get_lottery_records", "page");
@@ -61,13 +71,13 @@ TEST(Arguments, TextAndBooleanTakeOnlyTheirOwnJsonType) {
 }
 
 TEST(Dispatch, MatchesNamesExactly) {
-  for (const char* name : {"get_lottery_types", "get_lottery_records", "get_default_data_dir", "check_data_update",
-                           "force_data_update", "check_update_manual", "check_update", "download_update",
-                           "install_update"}) {
+  for (const char* name :
+       {"get_lottery_types", "get_lottery_records", "get_default_data_dir", "check_data_update", "force_data_update",
+        "check_update_manual", "check_update", "download_update", "install_update"}) {
     EXPECT_TRUE(is_command_name(name)) << name;
   }
-  for (const char* name : {"Get_lottery_types", "get_lottery_type", "get_lottery_types ", "", "check_updat",
-                           "plugin:app|version"}) {
+  for (const char* name :
+       {"Get_lottery_types", "get_lottery_type", "get_lottery_types ", "", "check_updat", "plugin:app|version"}) {
     EXPECT_FALSE(is_command_name(name)) << name;
   }
 }
@@ -83,15 +93,9 @@ class DispatchCalls : public ::testing::Test {
   }
 
   app::Reply call(std::string name, json args) {
-    std::promise<app::Reply> answered;
-    auto future = answered.get_future();
-    application_->handle_call(app::Call{
-        .name = std::move(name),
-        .args = std::move(args),
-        .reply = app::ReplyChannel([&answered](app::Reply reply) { answered.set_value(std::move(reply)); }),
-        .app = application_->handle()});
-    EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    return future.get();
+    app::Reply reply = app::call_and_wait(*application_, std::move(name), std::move(args));
+    EXPECT_NE(reply, app::Reply(std::unexpected(std::string("no answer in time"))));
+    return reply;
   }
 
   std::unique_ptr<app::Application> application_;

@@ -1,5 +1,6 @@
 #include "lib/startup.h"
 
+#include <fmt/core.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -8,7 +9,6 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <fmt/core.h>
 
 #include "config/app_context.h"
 #include "lib/dispatch.h"

@@ -66,7 +66,8 @@ TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
 
   EXPECT_NE(report.find("Found database at: \"data.db\""), std::string::npos) << report;
   EXPECT_NE(report.find("\nLoaded 7 lottery types\n"), std::string::npos) << report;
-  EXPECT_NE(report.find("\nLoading ssq records from database (page 1, sort_desc: true)\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nLoading ssq records from database (page 1, sort_desc: true)\n"), std::string::npos)
+      << report;
   EXPECT_NE(report.find("\nLoaded 12 records, total: 12\n"), std::string::npos) << report;
   EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
   // The table replaced the welcome card: the two screenshots differ widely.

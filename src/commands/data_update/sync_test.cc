@@ -23,7 +23,7 @@ using testing::create_database;
 using testing::make_line;
 using testing::number_count_of;
 using testing::rows;
-using testing::run;
+using testing::run_to_end;
 using testing::ScratchDirectory;
 using testing::single;
 
@@ -75,7 +75,7 @@ struct SyncRecorder {
     settings.request_timeout = 5s;
     settings.log = [this](const std::string& line) { log.push_back(line); };
   }
-  bool sync() { return run(detail::sync_all_lottery_data(settings)); }
+  bool sync() { return run_to_end(detail::sync_all_lottery_data(settings)); }
   std::vector<std::string> lines_with(std::string_view part) const {
     std::vector<std::string> found;
     for (const std::string& line : log) {
@@ -165,7 +165,7 @@ TEST(SyncRun, UnreachableServerFailsEveryGameWithoutPause) {
   std::string url = closed_port_url();
   for (auto command : {detail::check_data_update, detail::force_data_update}) {
     SyncRecorder sync(url);
-    EXPECT_EQ(run(command(sync.settings)), app::Reply("false"));
+    EXPECT_EQ(run_to_end(command(sync.settings)), app::Reply("false"));
     auto failures = sync.lines_with("Failed to sync");
     ASSERT_EQ(failures.size(), 7u);
     for (size_t i = 0; i < failures.size(); ++i) {
@@ -185,10 +185,10 @@ TEST(SyncRun, UnreachableServerFailsEveryGameWithoutPause) {
 TEST(SyncRun, ForceLineComesFirst) {
   ScratchDirectory scratch;
   SyncRecorder check(closed_port_url());
-  run(detail::check_data_update(check.settings));
+  run_to_end(detail::check_data_update(check.settings));
   EXPECT_TRUE(check.log.front().starts_with("[DataUpdate] Starting data update from "));
   SyncRecorder force(closed_port_url());
-  run(detail::force_data_update(force.settings));
+  run_to_end(detail::force_data_update(force.settings));
   ASSERT_GE(force.log.size(), 2u);
   EXPECT_EQ(force.log[0], "[DataUpdate] Force data update requested");
   EXPECT_TRUE(force.log[1].starts_with("[DataUpdate] Starting data update from "));
@@ -367,7 +367,7 @@ TEST(FetchResultLines, SplitsLinesAndFields) {
     server.content_type = c.content_type;
     server.start();
     SyncRecorder sync(server.loopback.url());
-    auto lines = run(detail::fetch_result_lines("p3", "f.txt", sync.settings));
+    auto lines = run_to_end(detail::fetch_result_lines("p3", "f.txt", sync.settings));
     ASSERT_TRUE(lines.has_value()) << lines.error();
     EXPECT_EQ(*lines, c.lines);
     EXPECT_EQ(sync.log.back(), fmt::format("[DataUpdate] Fetched {} records for p3", c.lines.size()));
@@ -403,7 +403,7 @@ TEST(FetchResultLines, HeldBackAnswersTimeOut) {
   for (const auto& [file, message] : cases) {
     SyncRecorder sync(server.url());
     sync.settings.request_timeout = 300ms;
-    auto lines = run(detail::fetch_result_lines("p3", file, sync.settings));
+    auto lines = run_to_end(detail::fetch_result_lines("p3", file, sync.settings));
     ASSERT_FALSE(lines.has_value());
     EXPECT_TRUE(lines.error().starts_with(message)) << lines.error();
     EXPECT_GT(lines.error().size(), message.size());

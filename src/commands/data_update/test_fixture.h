@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/tasks/run_to_end.h"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -90,13 +92,6 @@ inline unsigned number_count_of(std::string_view code) {
   return 0;
 }
 
-// Runs one coroutine to its end on a thread of its own.
-template <typename T>
-T run(asio::awaitable<T> task) {
-  asio::io_context io;
-  auto future = asio::co_spawn(io, std::move(task), asio::use_future);
-  io.run();
-  return future.get();
-}
+using tasks::run_to_end;
 
 }  // namespace tallyvane::data_update::testing

@@ -112,7 +112,7 @@ TEST(DefaultDataDirCommand, AnswersAJsonString) {
   const auto cwd_path = root / "a\"b/c/d";
   std::filesystem::create_directories(cwd_path);
   ScopedCurrentDirectory cwd(cwd_path);
-  EXPECT_EQ(testing::run(get_default_data_dir_command()).value(),
+  EXPECT_EQ(testing::run_to_end(get_default_data_dir_command()).value(),
             fmt::format("\"{}/a\\\"b/data\"", root.path().string()));
 }
 

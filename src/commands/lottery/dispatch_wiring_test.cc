@@ -2,6 +2,8 @@
 // real application, with the state its setup hook registers.
 #include <gtest/gtest.h>
 
+#include "platform/app/call_and_wait.h"
+
 #include <chrono>
 #include <future>
 
@@ -28,15 +30,9 @@ class DispatchedQueries : public ::testing::Test {
   }
 
   app::Reply call(std::string name, json args) {
-    std::promise<app::Reply> answered;
-    auto future = answered.get_future();
-    application_->handle_call(
-        app::Call{.name = std::move(name),
-                  .args = std::move(args),
-                  .reply = app::ReplyChannel([&answered](app::Reply reply) { answered.set_value(std::move(reply)); }),
-                  .app = application_->handle()});
-    EXPECT_EQ(future.wait_for(std::chrono::seconds(30)), std::future_status::ready);
-    return future.get();
+    app::Reply reply = app::call_and_wait(*application_, std::move(name), std::move(args));
+    EXPECT_NE(reply, app::Reply(std::unexpected(std::string("no answer in time"))));
+    return reply;
   }
 
   std::unique_ptr<app::Application> application_;

@@ -66,10 +66,9 @@ Builder& Builder::plugin(std::shared_ptr<Facility> facility) {
 }
 
 std::expected<std::unique_ptr<Application>, std::string> Builder::build(config::AppContext context) {
-  auto app = std::make_unique<Application>(std::move(context), std::move(setup_), std::move(handler_),
-                                           std::move(facilities_));
-  if (auto initialized = app->initialize_facilities(); !initialized)
-    return std::unexpected(initialized.error());
+  auto app =
+      std::make_unique<Application>(std::move(context), std::move(setup_), std::move(handler_), std::move(facilities_));
+  if (auto initialized = app->initialize_facilities(); !initialized) return std::unexpected(initialized.error());
   return app;
 }
 
