@@ -15,9 +15,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using data_update::testing::create_database;
-using data_update::testing::run;
 using data_update::testing::ScratchDirectory;
 using nlohmann::json;
+using tasks::run_to_end;
 
 constexpr int kCalls = 10000;
 constexpr int kThreads = 16;
@@ -120,7 +120,7 @@ TEST(CommandChannelUnderLoad, EveryCallIsAnsweredOnceWhileARunWrites) {
   std::thread syncing([&] {
     while (!calls_done) {
       ++runs;
-      if (run(data_update::detail::sync_all_lottery_data(settings))) ++runs_true;
+      if (run_to_end(data_update::detail::sync_all_lottery_data(settings))) ++runs_true;
     }
   });
   // Let the first run start writing before the calls come.

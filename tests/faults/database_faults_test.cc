@@ -16,9 +16,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using data_update::testing::create_database;
-using data_update::testing::run;
 using data_update::testing::ScratchDirectory;
 using nlohmann::json;
+using tasks::run_to_end;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -127,7 +127,7 @@ TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
   auto types = channel.call("get_lottery_types", json::object());
   auto records = channel.call("get_lottery_records",
                               json{{"lotteryType", "p3"}, {"page", 1}, {"pageSize", 5}, {"sortDesc", false}});
-  std::thread syncing([&] { EXPECT_TRUE(!run(data_update::detail::sync_all_lottery_data(settings))); });
+  std::thread syncing([&] { EXPECT_FALSE(run_to_end(data_update::detail::sync_all_lottery_data(settings))); });
   for (auto* reply : {&types, &records}) ASSERT_EQ(reply->wait_for(30s), std::future_status::ready);
   syncing.join();
   ::testing::internal::GetCapturedStderr();
@@ -154,7 +154,7 @@ TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
   ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(page.has_value()) << page.error();
   EXPECT_EQ(json::parse(*page)["total"], 3);
-  EXPECT_TRUE(run(data_update::detail::sync_all_lottery_data(settings)));
+  EXPECT_TRUE(run_to_end(data_update::detail::sync_all_lottery_data(settings)));
 }
 
 TEST(DamagedDataDb, CallsAndTheRunFailClearlyAndTheFileIsLeftAlone) {
@@ -189,7 +189,7 @@ TEST(DamagedDataDb, CallsAndTheRunFailClearlyAndTheFileIsLeftAlone) {
     settings.base_url = server.url();
     settings.pause = 1ms;
     settings.log = [&log](const std::string& line) { log.push_back(line); };
-    EXPECT_FALSE(run(data_update::detail::sync_all_lottery_data(settings)));
+    EXPECT_FALSE(run_to_end(data_update::detail::sync_all_lottery_data(settings)));
     std::string text = fmt::format("{}\n", fmt::join(log, "\n"));
     for (const LotterySource& source : LOTTERY_SOURCES)
       EXPECT_THAT(text, HasSubstr(failed_store(source) + cause(source.code) + "\n"));

@@ -16,11 +16,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <asio/co_spawn.hpp>
-#include <asio/io_context.hpp>
-#include <asio/use_future.hpp>
 #include <cstdio>
-#include <future>
 #include <span>
 #include <string>
 
@@ -28,6 +24,8 @@
 #include "lib/dispatch.h"
 #include "lib/startup.h"
 #include "platform/app/application.h"
+#include "platform/app/call_and_wait.h"
+#include "platform/tasks/run_to_end.h"
 
 namespace {
 
@@ -45,10 +43,7 @@ int sync(const char* folder, const char* base_url, bool unprivileged) {
   settings.base_url = base_url;
   settings.pause = std::chrono::milliseconds(0);
   settings.request_timeout = std::chrono::seconds(20);
-  asio::io_context io;
-  auto answer = asio::co_spawn(io, tallyvane::data_update::detail::sync_all_lottery_data(settings), asio::use_future);
-  io.run();
-  return answer.get() ? 0 : 1;
+  return tallyvane::tasks::run_to_end(tallyvane::data_update::detail::sync_all_lottery_data(settings)) ? 0 : 1;
 }
 
 int query(const char* folder, bool unprivileged, std::span<char*> calls) {

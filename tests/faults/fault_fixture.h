@@ -26,6 +26,8 @@
 #include "lib/dispatch.h"
 #include "lib/startup.h"
 #include "platform/app/application.h"
+#include "platform/app/call_and_wait.h"
+#include "platform/tasks/run_to_end.h"
 
 extern char** environ;
 
@@ -124,11 +126,9 @@ class CommandChannel {
     post(std::move(name), std::move(args), [answered](app::Reply r) { answered->set_value(std::move(r)); });
     return reply;
   }
-  // One call, waited for at most `limit`.
-  app::Reply answer(std::string name, nlohmann::json args, std::chrono::seconds limit = std::chrono::seconds(30)) {
-    auto reply = call(std::move(name), std::move(args));
-    if (reply.wait_for(limit) != std::future_status::ready) return std::unexpected(std::string("<no answer>"));
-    return reply.get();
+  // One call, waited for at most 30 seconds.
+  app::Reply answer(std::string name, nlohmann::json args) {
+    return app::call_and_wait(*application_, std::move(name), std::move(args));
   }
 
  private:

@@ -14,9 +14,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using data_update::testing::create_database;
-using data_update::testing::run;
 using data_update::testing::ScratchDirectory;
 using data_update::testing::single;
+using tasks::run_to_end;
 using ::testing::StartsWith;
 
 constexpr int kStoredBefore = 2023001;  // periods already in data.db
@@ -79,7 +79,7 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
     settings.pause = 1ms;
     settings.request_timeout = 10s;
     settings.log = [&log](const std::string& line) { log.push_back(line); };
-    EXPECT_TRUE(run(data_update::detail::sync_all_lottery_data(settings)));
+    EXPECT_TRUE(run_to_end(data_update::detail::sync_all_lottery_data(settings)));
 
     std::string message = c.message;
     if (auto at = message.find("{url}"); at != std::string::npos) message.replace(at, 5, faulty_url);

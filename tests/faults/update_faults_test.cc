@@ -18,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using tasks::run_to_end;
 using ::testing::StartsWith;
 using Keys = signature::fixture::MinisignKeys;
 
@@ -79,7 +80,7 @@ TEST(ForgedInstaller, IsNeitherSavedNorStarted) {
     ::testing::internal::CaptureStderr();
     update::ManifestSource source;
     source.url = server.url(std::string(kManifestPath));
-    app::Reply check = data_update::testing::run(update::check_update_manual(std::move(source)));
+    app::Reply check = run_to_end(update::check_update_manual(std::move(source)));
     ASSERT_TRUE(check.has_value()) << check.error();
     json info = json::parse(*check);
     EXPECT_EQ(info["available"], true);
