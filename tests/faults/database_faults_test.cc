@@ -18,7 +18,6 @@ using namespace std::chrono_literals;
 using data_update::testing::create_database;
 using data_update::testing::ScratchDirectory;
 using nlohmann::json;
-using tasks::run_to_end;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
@@ -113,11 +112,7 @@ TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
   // One game has a file, so that the run meets the lock once.
   DrawServer server;
   server.put_file("pl3_asc.txt", result_file("p3", 4, 2024001));
-  data_update::detail::SyncSettings settings;
-  std::vector<std::string> log;
-  settings.base_url = server.url();
-  settings.pause = 1ms;
-  settings.log = [&log](const std::string& line) { log.push_back(line); };
+  LoggedSync sync(server.url());
 
   ChildProcess holder({"hold-lock", (scratch.path() / "data.db").string()});
   ASSERT_EQ(holder.read_line(), "locked");
@@ -127,7 +122,7 @@ TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
   auto types = channel.call("get_lottery_types", json::object());
   auto records = channel.call("get_lottery_records",
                               json{{"lotteryType", "p3"}, {"page", 1}, {"pageSize", 5}, {"sortDesc", false}});
-  std::thread syncing([&] { EXPECT_FALSE(run_to_end(data_update::detail::sync_all_lottery_data(settings))); });
+  std::thread syncing([&] { EXPECT_FALSE(sync.run()); });
   for (auto* reply : {&types, &records}) ASSERT_EQ(reply->wait_for(30s), std::future_status::ready);
   syncing.join();
   ::testing::internal::GetCapturedStderr();
@@ -137,12 +132,9 @@ TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
   // cannot be read past the lock. (The page's row count, before it, read as 0.)
   EXPECT_EQ(message_of(types.get()), "Failed to prepare statement: database is locked");
   EXPECT_EQ(message_of(records.get()), "Failed to prepare statement: database is locked");
-  std::vector<std::string> failures;
-  for (const std::string& line : log)
-    if (line.find("Failed to sync") != std::string::npos && line.find("HTTP 404") == std::string::npos)
-      failures.push_back(line);
-  EXPECT_EQ(failures, std::vector<std::string>{"[DataUpdate] Failed to sync 排列三: Failed to insert p3 record: "
-                                               "database is locked"});
+  EXPECT_EQ(sync.lines_with("Failed to insert"),
+            std::vector<std::string>{"[DataUpdate] Failed to sync 排列三: Failed to insert p3 record: "
+                                     "database is locked"});
 
   holder.close_input();
   EXPECT_EQ(holder.wait(), 0);
@@ -154,7 +146,7 @@ TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
   ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(page.has_value()) << page.error();
   EXPECT_EQ(json::parse(*page)["total"], 3);
-  EXPECT_TRUE(run_to_end(data_update::detail::sync_all_lottery_data(settings)));
+  EXPECT_TRUE(sync.run());
 }
 
 TEST(DamagedDataDb, CallsAndTheRunFailClearlyAndTheFileIsLeftAlone) {
@@ -184,13 +176,9 @@ TEST(DamagedDataDb, CallsAndTheRunFailClearlyAndTheFileIsLeftAlone) {
     EXPECT_EQ(message_of(types), "Failed to prepare statement: " + cause("lottery_types"));
     EXPECT_EQ(message_of(records), "Failed to prepare statement: " + cause("kl8"));
 
-    data_update::detail::SyncSettings settings;
-    std::vector<std::string> log;
-    settings.base_url = server.url();
-    settings.pause = 1ms;
-    settings.log = [&log](const std::string& line) { log.push_back(line); };
-    EXPECT_FALSE(run_to_end(data_update::detail::sync_all_lottery_data(settings)));
-    std::string text = fmt::format("{}\n", fmt::join(log, "\n"));
+    LoggedSync sync(server.url());
+    EXPECT_FALSE(sync.run());
+    std::string text = sync.text();
     for (const LotterySource& source : LOTTERY_SOURCES)
       EXPECT_THAT(text, HasSubstr(failed_store(source) + cause(source.code) + "\n"));
 

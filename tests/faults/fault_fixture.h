@@ -32,7 +32,8 @@
 extern char** environ;
 
 // What the fault tests share: result files, a picture of what data.db holds,
-// and a child process to run a synchronisation or hold a lock in.
+// the command channel of a real application, and a child process to run a
+// synchronisation, queries or a lock in.
 namespace tallyvane::faults {
 
 using data_update::LOTTERY_SOURCES;
@@ -43,12 +44,12 @@ using data_update::testing::rows;
 
 using Rows = std::vector<std::vector<std::string>>;
 
-// A result file of `count` full lines for `code`, periods from `first_period`.
 // The field count of a line that fills every column of `code`'s table.
 inline unsigned full_line_fields(std::string_view code) {
   return std::max(data_update::find_game_layout(code)->full_row_fields, code == "kl8" ? 122u : 0u);
 }
 
+// A result file of `count` full lines for `code`, periods from `first_period`.
 inline std::string result_file(std::string_view code, int count, int first_period) {
   unsigned fields = full_line_fields(code);
   std::string text;
@@ -66,10 +67,14 @@ inline void store_game_draws(sqlite3* db, const LotterySource& source, int count
   unsigned fields = full_line_fields(source.code);
   for (int i = 0; i < count; ++i)
     lines.push_back(make_line(std::to_string(first_period + i), source.number_count, fields));
-  auto stored = source.code == "ssq" ? data_update::insert_ssq_records(db, std::move(lines))
-                : source.code == "dlt"
-                    ? data_update::insert_dlt_records(db, std::move(lines))
-                    : data_update::insert_other_records(db, source.code, std::move(lines), source.number_count);
+  std::expected<std::uint64_t, std::string> stored;
+  if (source.code == "ssq") {
+    stored = data_update::insert_ssq_records(db, std::move(lines));
+  } else if (source.code == "dlt") {
+    stored = data_update::insert_dlt_records(db, std::move(lines));
+  } else {
+    stored = data_update::insert_other_records(db, source.code, std::move(lines), source.number_count);
+  }
   ASSERT_TRUE(stored.has_value()) << stored.error();
 }
 
@@ -99,6 +104,30 @@ inline bool keeps_every_row(const Rows& before, const Rows& after) {
   }
   return true;
 }
+
+// A synchronisation run against `base_url` with a short pause, its log kept.
+struct LoggedSync {
+  data_update::detail::SyncSettings settings;
+  std::vector<std::string> log;
+
+  explicit LoggedSync(std::string base_url) {
+    settings.base_url = std::move(base_url);
+    settings.pause = std::chrono::milliseconds(1);
+    settings.request_timeout = std::chrono::seconds(10);
+    settings.log = [this](const std::string& line) { log.push_back(line); };
+  }
+  LoggedSync(const LoggedSync&) = delete;
+  LoggedSync& operator=(const LoggedSync&) = delete;
+
+  bool run() { return tasks::run_to_end(data_update::detail::sync_all_lottery_data(settings)); }
+  std::vector<std::string> lines_with(std::string_view part) const {
+    std::vector<std::string> found;
+    for (const std::string& line : log)
+      if (line.find(part) != std::string::npos) found.push_back(line);
+    return found;
+  }
+  std::string text() const { return fmt::format("{}\n", fmt::join(log, "\n")); }
+};
 
 // The program's application and dispatcher, without a window: calls go in as
 // the web-view facility hands them over.

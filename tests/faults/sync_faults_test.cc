@@ -2,7 +2,6 @@
 // of an answer, and a synchronisation process killed while it stores a game.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 
@@ -16,18 +15,10 @@ using namespace std::chrono_literals;
 using data_update::testing::create_database;
 using data_update::testing::ScratchDirectory;
 using data_update::testing::single;
-using tasks::run_to_end;
 using ::testing::StartsWith;
 
 constexpr int kStoredBefore = 2023001;  // periods already in data.db
 constexpr int kServed = 2024001;        // periods the server publishes
-
-std::vector<std::string> lines_with(const std::vector<std::string>& log, std::string_view part) {
-  std::vector<std::string> found;
-  for (const std::string& line : log)
-    if (line.find(part) != std::string::npos) found.push_back(line);
-  return found;
-}
 
 TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
   struct Case {
@@ -73,18 +64,13 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
       server.put(std::string(source.file_name), route);
     }
 
-    data_update::detail::SyncSettings settings;
-    std::vector<std::string> log;
-    settings.base_url = server.url();
-    settings.pause = 1ms;
-    settings.request_timeout = 10s;
-    settings.log = [&log](const std::string& line) { log.push_back(line); };
-    EXPECT_TRUE(run_to_end(data_update::detail::sync_all_lottery_data(settings)));
+    LoggedSync sync(server.url());
+    EXPECT_TRUE(sync.run());
 
     std::string message = c.message;
     if (auto at = message.find("{url}"); at != std::string::npos) message.replace(at, 5, faulty_url);
-    auto failures = lines_with(log, "Failed to sync");
-    ASSERT_EQ(failures.size(), 1u) << fmt::format("{}", fmt::join(log, "\n"));
+    auto failures = sync.lines_with("Failed to sync");
+    ASSERT_EQ(failures.size(), 1u) << sync.text();
     const LotterySource& failed = *std::find_if(LOTTERY_SOURCES.begin(), LOTTERY_SOURCES.end(),
                                                 [&](const LotterySource& s) { return s.code == c.game; });
     std::string prefix = fmt::format("[DataUpdate] Failed to sync {}: ", failed.name);
@@ -92,8 +78,8 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
     if (message.ends_with(": ")) {
       EXPECT_GT(failures[0].size(), prefix.size() + message.size()) << "names the cause";
     }
-    EXPECT_EQ(lines_with(log, "Synced 4 records").size(), 6u);
-    EXPECT_EQ(lines_with(log, "Total records updated: 24").size(), 1u);
+    EXPECT_EQ(sync.lines_with("Synced 4 records").size(), 6u);
+    EXPECT_EQ(sync.lines_with("Total records updated: 24").size(), 1u);
 
     std::map<std::string, Rows> after = contents(scratch.path() / "data.db");
     for (const LotterySource& source : LOTTERY_SOURCES) {
