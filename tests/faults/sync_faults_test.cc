@@ -144,7 +144,9 @@ TEST(SyncKilledWhileStoring, LeavesAnIntactDatabaseWithEveryEarlierDraw) {
     EXPECT_EQ(single(connection->get(), "PRAGMA integrity_check"), "ok");
     std::map<std::string, Rows> after = contents(connection->get());
     for (const auto& [table, rows] : before) EXPECT_TRUE(keeps_every_row(rows, after[table])) << table;
-    // The six games stored before the kill are whole; the killed one is as it was.
+    // The six games stored before the kill are whole. The store writes a game
+    // in one transaction, so the killed game, rewritten periods included, is
+    // exactly as it was.
     for (const LotterySource& source : LOTTERY_SOURCES) {
       if (source.code == "kl8") continue;
       EXPECT_EQ(single(connection->get(), fmt::format("SELECT count(*) FROM {}", source.code)), "13") << source.code;
