@@ -5,15 +5,7 @@
 # OUT/table.png. Everything the program printed follows after "OUTPUT".
 set -u
 program=$1 out=$2 click_x=$3 click_y=$4
-log=$(mktemp)
-"$program" >"$log" 2>&1 &
-pid=$!
-window=
-for _ in $(seq 1 150); do
-  window=$(xdotool search --onlyvisible --name '^Tallyvane$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
+. "$(dirname "$0")/start_program.sh"
 if [ -n "$window" ]; then
   # The game list arrives with the first commands; give the page time to render it.
   for _ in $(seq 1 50); do grep -q '^Loaded [0-9]* lottery types' "$log" && break; sleep 0.2; done

@@ -6,16 +6,7 @@
 # Everything the program printed follows after a line "OUTPUT".
 set -u
 program=$1 shot=$2 mode=${3:-stop}
-log=$(mktemp)
-"$program" >"$log" 2>&1 &
-pid=$!
-# Polled rather than --sync: a search dies when a window vanishes under it.
-window=
-for _ in $(seq 1 150); do
-  window=$(xdotool search --onlyvisible --name '^Tallyvane$' 2>/dev/null | head -n 1)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
+. "$(dirname "$0")/start_program.sh"
 if [ -n "$window" ]; then
   geometry=$(xwininfo -id "$window" |
     awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
