@@ -510,5 +510,36 @@ TEST(SyncRun, RunsBesideConcurrentQueries) {
   EXPECT_EQ(single(db.get(), "SELECT count(*) FROM kl8"), "1500");
 }
 
+// Nothing keeps two runs apart but data.db's own locking: both must finish
+// with every game stored, and the file must stay sound.
+TEST(SyncRun, OverlappingRunsBothStoreEveryGame) {
+  ScratchDirectory scratch;
+  Connection db = create_database("data.db");
+  DrawServer server;
+  for (const LotterySource& source : LOTTERY_SOURCES)
+    server.files[std::string(source.file_name)] = game_file(source.code, 300);
+  server.start();
+  SyncRecorder first(server.loopback.url());
+  SyncRecorder second(server.loopback.url());
+  bool first_answer = false;
+  bool second_answer = false;
+  std::thread other([&] { second_answer = second.sync(); });
+  first_answer = first.sync();
+  other.join();
+
+  EXPECT_TRUE(first_answer);
+  EXPECT_TRUE(second_answer);
+  EXPECT_EQ(first.lines_with("Failed"), std::vector<std::string>{});
+  EXPECT_EQ(second.lines_with("Failed"), std::vector<std::string>{});
+  EXPECT_EQ(single(db.get(), "PRAGMA integrity_check"), "ok");
+  for (const LotterySource& source : LOTTERY_SOURCES) {
+    EXPECT_EQ(single(db.get(), fmt::format("SELECT count(*) FROM {}", source.code)), "300") << source.code;
+    EXPECT_EQ(single(db.get(), fmt::format("SELECT records_count FROM sync_status WHERE lottery_type = '{}'",
+                                           source.code)),
+              "300")
+        << source.code;
+  }
+}
+
 }  // namespace
 }  // namespace tallyvane::data_update
