@@ -46,9 +46,10 @@ struct DrawServer {
   std::mutex mutex;
   std::vector<httplib::Headers> requests;
 
-  DrawServer() {
+  // Every game's file holds `lines` full lines.
+  explicit DrawServer(int lines = 2) {
     for (const LotterySource& source : LOTTERY_SOURCES)
-      files[std::string(source.file_name)] = game_file(source.code, 2);
+      files[std::string(source.file_name)] = game_file(source.code, lines);
   }
   void start() {
     loopback.server.Get(R"(/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
@@ -461,9 +462,7 @@ TEST(SyncRun, PausesWithoutHoldingTheThread) {
 TEST(SyncRun, RunsBesideConcurrentQueries) {
   ScratchDirectory scratch;
   Connection db = create_database("data.db");
-  DrawServer server;
-  for (const LotterySource& source : LOTTERY_SOURCES)
-    server.files[std::string(source.file_name)] = game_file(source.code, 1500);
+  DrawServer server(1500);
   server.start();
   SyncRecorder sync(server.loopback.url());
   sync.settings.pause = 0ms;
@@ -515,9 +514,7 @@ TEST(SyncRun, RunsBesideConcurrentQueries) {
 TEST(SyncRun, OverlappingRunsBothStoreEveryGame) {
   ScratchDirectory scratch;
   Connection db = create_database("data.db");
-  DrawServer server;
-  for (const LotterySource& source : LOTTERY_SOURCES)
-    server.files[std::string(source.file_name)] = game_file(source.code, 300);
+  DrawServer server(300);
   server.start();
   SyncRecorder first(server.loopback.url());
   SyncRecorder second(server.loopback.url());
