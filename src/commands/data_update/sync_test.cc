@@ -52,6 +52,10 @@ struct DrawServer {
       files[std::string(source.file_name)] = game_file(source.code, lines);
   }
   void start() {
+    // One worker: the server library is not built for ThreadSanitizer, and
+    // what its workers pass between them is hidden from it, which surfaced
+    // as races inside the library once two runs overlapped.
+    loopback.server.new_task_queue = [] { return new httplib::ThreadPool(1); };
     loopback.server.Get(R"(/(.+))", [this](const httplib::Request& request, httplib::Response& response) {
       std::lock_guard lock(mutex);
       requests.push_back(request.headers);
