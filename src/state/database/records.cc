@@ -16,6 +16,22 @@ constexpr std::string_view kTextPrefixes[] = {TALLYVANE_RECORD_TEXT_FIELDS(TALLY
 #undef TALLYVANE_TEXT_FIELD_PREFIX
 static_assert(std::size(kTextPrefixes) == kTextFieldCount);
 
+// The same prefixes in slots of the cursor's padding, each written with one
+// fixed-size copy: a kl8 record has 80 of them.
+struct PaddedPrefix {
+  char bytes[JsonCursor::kPadding] = {};
+  std::size_t size = 0;
+};
+constexpr std::array<PaddedPrefix, kTextFieldCount> kPaddedPrefixes = [] {
+  std::array<PaddedPrefix, kTextFieldCount> slots;
+  for (std::size_t i = 0; i < kTextFieldCount; ++i) {
+    if (kTextPrefixes[i].size() > JsonCursor::kPadding) throw "a text field's key is longer than the padding";
+    for (std::size_t k = 0; k < kTextPrefixes[i].size(); ++k) slots[i].bytes[k] = kTextPrefixes[i][k];
+    slots[i].size = kTextPrefixes[i].size();
+  }
+  return slots;
+}();
+
 // Room for every key and punctuation outside the texts and the lists.
 constexpr std::size_t kFixedBound = 160;
 
@@ -23,7 +39,7 @@ std::size_t list_bound(const NumberList& values) { return 2 + values.size() * (J
 std::size_t list_bound(const std::optional<NumberList>& values) { return values ? list_bound(*values) : 0; }
 
 std::size_t record_bound(const LotteryRecord& record) {
-  std::size_t bound = kFixedBound + JsonCursor::escaped_bound(record.period.size()) + list_bound(record.numbers) +
+  std::size_t bound = kFixedBound + JsonCursor::kPadding + JsonCursor::escaped_bound(record.period.size()) + list_bound(record.numbers) +
                       list_bound(record.red_balls) + list_bound(record.front_balls) + list_bound(record.back_balls);
   if (record.draw_date) bound += JsonCursor::escaped_bound(record.draw_date->size());
   record.texts.for_each([&bound](TextField field, std::string_view value) {
@@ -65,7 +81,8 @@ void write_record(JsonCursor& out, const LotteryRecord& record) {
   write_optional_list(out, ",\"front_balls\":", record.front_balls);
   write_optional_list(out, ",\"back_balls\":", record.back_balls);
   record.texts.for_each([&out](TextField field, std::string_view value) {
-    out.raw(kTextPrefixes[static_cast<std::size_t>(field)]);
+    const PaddedPrefix& prefix = kPaddedPrefixes[static_cast<std::size_t>(field)];
+    out.raw_padded(prefix.bytes, prefix.size);
     out.escaped(value);
     out.raw('"');
   });

@@ -1,5 +1,7 @@
 #include "state/database/records.h"
 
+#include "state/database/json_text.h"
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -78,6 +80,31 @@ TEST(RecordJson, EscapesOnlyQuotesBackslashesAndControlCharacters) {
     std::string out;
     serialize_lottery_type({.id = c.text, .name = "n", .total_count = 7}, out);
     EXPECT_EQ(out, "{\"id\":" + c.expected + ",\"name\":\"n\",\"total_count\":7}") << c.text;
+  }
+}
+
+// Texts are scanned a word at a time; a character to escape must be found at
+// every position of short and long texts, and its look-alikes left alone.
+TEST(RecordJson, FindsWhatToEscapeAtEveryPosition) {
+  const struct {
+    char c;
+    std::string_view written;
+  } characters[] = {
+      {'"', R"(\")"}, {'\\', R"(\\)"}, {'\x01', R"(\u0001)"}, {'\x1f', R"(\u001f)"}, {'\0', R"(\u0000)"},
+      {' ', " "},    {'!', "!"},      {'#', "#"},           {'[', "["},           {'\x7f', "\x7f"},
+  };
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const auto& [c, written] : characters) {
+        std::string text(length, '7');
+        text[at] = c;
+        const std::string expected = fmt::format("\"{}{}{}\"", std::string(at, '7'), written,
+                                                 std::string(length - at - 1, '7'));
+        std::string out;
+        append_json_string(out, text);
+        EXPECT_EQ(out, expected) << "length " << length << ", at " << at << ", byte " << int(c);
+      }
+    }
   }
 }
 
