@@ -7,6 +7,44 @@
 
 namespace tallyvane::database {
 
+inline bool json_needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// Whether any byte of the word needs an escape: below 0x20, a quotation mark
+// or a backslash. Each test is exact for "some byte": a false hit from a
+// borrow only ever follows a true one.
+inline bool json_word_needs_escape(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const auto has_zero_byte = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+  const std::uint64_t below_space = (word - 0x20 * kOnes) & ~word & kHighs;
+  return (below_space | has_zero_byte(word ^ ('"' * kOnes)) | has_zero_byte(word ^ ('\\' * kOnes))) != 0;
+}
+
+// Whether `text` can be written as it is; most texts are short digits.
+inline bool json_needs_no_escape(std::string_view text) {
+  const char* at = text.data();
+  const std::size_t size = text.size();
+  std::uint64_t word;
+  if (size < 8) {
+    if (size < 4) {
+      for (char c : text) {
+        if (json_needs_escape(static_cast<unsigned char>(c))) return false;
+      }
+      return true;
+    }
+    std::uint32_t first, last;  // overlapping, between them every byte
+    std::memcpy(&first, at, 4);
+    std::memcpy(&last, at + size - 4, 4);
+    return !json_word_needs_escape(first | static_cast<std::uint64_t>(last) << 32);
+  }
+  for (std::size_t i = 0; i + 8 <= size; i += 8) {
+    std::memcpy(&word, at + i, 8);
+    if (json_word_needs_escape(word)) return false;
+  }
+  std::memcpy(&word, at + size - 8, 8);
+  return !json_word_needs_escape(word);
+}
+
 // Writes JSON pieces into room that the caller has reserved; it never checks
 // for space, so the caller's bound must cover everything written.
 class JsonCursor {
@@ -28,7 +66,13 @@ class JsonCursor {
   // `text` (valid UTF-8) escaped for a JSON string, without the quotes:
   // quotation mark and backslash escaped, control characters as short
   // escapes or \u00xx, everything else as its own bytes.
-  void escaped(std::string_view text);
+  void escaped(std::string_view text) {
+    if (json_needs_no_escape(text)) {
+      raw(text);
+    } else {
+      escaped_slowly(text);
+    }
+  }
   void uint(std::uint64_t value);
   char* position() const { return at_; }
 
@@ -56,6 +100,8 @@ class JsonCursor {
   }
 
  private:
+  void escaped_slowly(std::string_view text);
+
   char* at_;
 };
 

@@ -1,5 +1,6 @@
 #include "state/database/records.h"
 
+#include <algorithm>
 #include <array>
 
 #include "state/database/json_text.h"
@@ -15,6 +16,9 @@ constexpr std::size_t kInitialBuffer = 128;
 constexpr std::string_view kTextPrefixes[] = {TALLYVANE_RECORD_TEXT_FIELDS(TALLYVANE_TEXT_FIELD_PREFIX)};
 #undef TALLYVANE_TEXT_FIELD_PREFIX
 static_assert(std::size(kTextPrefixes) == kTextFieldCount);
+
+constexpr std::size_t kMaxPrefix = std::ranges::max(kTextPrefixes, {}, &std::string_view::size).size();
+constexpr std::size_t kTextBoundPerByte = std::max(JsonCursor::escaped_bound(1), (kMaxPrefix + 2) / 2);
 
 // The same prefixes in slots of the cursor's padding, each written with one
 // fixed-size copy: a kl8 record has 80 of them.
@@ -42,10 +46,11 @@ std::size_t record_bound(const LotteryRecord& record) {
   std::size_t bound = kFixedBound + JsonCursor::kPadding + JsonCursor::escaped_bound(record.period.size()) + list_bound(record.numbers) +
                       list_bound(record.red_balls) + list_bound(record.front_balls) + list_bound(record.back_balls);
   if (record.draw_date) bound += JsonCursor::escaped_bound(record.draw_date->size());
-  record.texts.for_each([&bound](TextField field, std::string_view value) {
-    bound += kTextPrefixes[static_cast<std::size_t>(field)].size() + JsonCursor::escaped_bound(value.size()) + 1;
-  });
-  return bound;
+  // A text field of n bytes writes at most its prefix, 6n and a quote, and
+  // takes n + 2 bytes or more in the record: bounded by the buffer's size,
+  // without a walk through the fields.
+  static_assert(kTextBoundPerByte * 2 >= kMaxPrefix + 1 && kTextBoundPerByte >= JsonCursor::escaped_bound(1));
+  return bound + kTextBoundPerByte * record.texts.byte_size();
 }
 
 void write_list(JsonCursor& out, const NumberList& values) {

@@ -128,6 +128,15 @@ TEST(TextFields, AreNamedAndKeptInDeclarationOrder) {
   EXPECT_EQ(seen, "total_sales=;base_amount=7;win_count=4;");
   EXPECT_EQ(texts.get(TextField::total_sales), "");
   EXPECT_EQ(texts.get(TextField::prize_pool), std::nullopt);
+
+  // Lengths are stored in one, two or three bytes.
+  for (std::size_t length : {127u, 128u, 16383u, 16384u, 70000u}) {
+    const std::string long_text(length, 'x');
+    texts.set(TextField::prize_pool, long_text);
+    EXPECT_EQ(texts.get(TextField::prize_pool), long_text) << length;
+    EXPECT_EQ(texts.get(TextField::base_amount), "7") << length;
+    EXPECT_EQ(texts.get(TextField::win_count), "4") << length;
+  }
 }
 
 TEST(PageJson, WritesAllFiveMembers) {
