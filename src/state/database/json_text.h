@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "state/database/short_copy.h"
+
 namespace tallyvane::database {
 
 inline bool json_needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
@@ -55,11 +57,12 @@ class JsonCursor {
     copy_short(at_, text.data(), text.size());
     at_ += text.size();
   }
-  // `size` bytes of `padded`, which holds at least `kPadding` bytes: one
-  // copy of fixed size, so the caller's bound must leave `kPadding` bytes
+  // `size` bytes of `padded`, which holds at least `kPadding` bytes, by
+  // copies of fixed size, so the caller's bound must leave `kPadding` bytes
   // of room after every such piece.
   void raw_padded(const char* padded, std::size_t size) {
-    std::memcpy(at_, padded, kPadding);
+    std::memcpy(at_, padded, 32);  // most keys fit in two 16-byte stores
+    if (size > 32) std::memcpy(at_ + 32, padded + 32, kPadding - 32);
     at_ += size;
   }
   void raw(char c) { *at_++ = c; }
@@ -80,24 +83,6 @@ class JsonCursor {
   static constexpr std::size_t escaped_bound(std::size_t bytes) { return 6 * bytes; }
   static constexpr std::size_t kUintBound = 20;
   static constexpr std::size_t kPadding = 48;
-
-  // memcpy, with the short sizes that make up most of a record (keys,
-  // counts, amounts) done inline by fixed-size copies instead of a call.
-  static void copy_short(char* to, const char* from, std::size_t size) {
-    if (size >= 16) {
-      std::memcpy(to, from, size);
-    } else if (size >= 8) {
-      std::memcpy(to, from, 8);
-      std::memcpy(to + size - 8, from + size - 8, 8);
-    } else if (size >= 4) {
-      std::memcpy(to, from, 4);
-      std::memcpy(to + size - 4, from + size - 4, 4);
-    } else if (size > 0) {
-      to[0] = from[0];
-      to[size / 2] = from[size / 2];
-      to[size - 1] = from[size - 1];
-    }
-  }
 
  private:
   void escaped_slowly(std::string_view text);

@@ -22,7 +22,7 @@ constexpr std::size_t kTextBoundPerByte = std::max(JsonCursor::escaped_bound(1),
 
 // The same prefixes in slots of the cursor's padding, each written with one
 // fixed-size copy: a kl8 record has 80 of them.
-struct PaddedPrefix {
+struct alignas(64) PaddedPrefix {  // one cache line each
   char bytes[JsonCursor::kPadding] = {};
   std::size_t size = 0;
 };

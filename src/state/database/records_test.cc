@@ -93,13 +93,14 @@ TEST(RecordJson, FindsWhatToEscapeAtEveryPosition) {
       {'"', R"(\")"}, {'\\', R"(\\)"}, {'\x01', R"(\u0001)"}, {'\x1f', R"(\u001f)"}, {'\0', R"(\u0000)"},
       {' ', " "},    {'!', "!"},      {'#', "#"},           {'[', "["},           {'\x7f', "\x7f"},
   };
-  for (std::size_t length = 1; length <= 20; ++length) {
+  const std::string_view digits = "0123456789abcdefghij";  // every byte told apart
+  for (std::size_t length = 1; length <= digits.size(); ++length) {
     for (std::size_t at = 0; at < length; ++at) {
       for (const auto& [c, written] : characters) {
-        std::string text(length, '7');
+        std::string text(digits.substr(0, length));
         text[at] = c;
-        const std::string expected = fmt::format("\"{}{}{}\"", std::string(at, '7'), written,
-                                                 std::string(length - at - 1, '7'));
+        const std::string expected =
+            fmt::format("\"{}{}{}\"", digits.substr(0, at), written, digits.substr(at + 1, length - at - 1));
         std::string out;
         append_json_string(out, text);
         EXPECT_EQ(out, expected) << "length " << length << ", at " << at << ", byte " << int(c);
@@ -129,9 +130,11 @@ TEST(TextFields, AreNamedAndKeptInDeclarationOrder) {
   EXPECT_EQ(texts.get(TextField::total_sales), "");
   EXPECT_EQ(texts.get(TextField::prize_pool), std::nullopt);
 
-  // Lengths are stored in one, two or three bytes.
-  for (std::size_t length : {127u, 128u, 16383u, 16384u, 70000u}) {
-    const std::string long_text(length, 'x');
+  // Short values are copied in overlapping pieces; lengths are stored in
+  // one, two or three bytes.
+  for (std::size_t length : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 15u, 16u, 17u, 127u, 128u, 16383u, 16384u, 70000u}) {
+    std::string long_text;
+    for (std::size_t i = 0; i < length; ++i) long_text += static_cast<char>('a' + i % 26);
     texts.set(TextField::prize_pool, long_text);
     EXPECT_EQ(texts.get(TextField::prize_pool), long_text) << length;
     EXPECT_EQ(texts.get(TextField::base_amount), "7") << length;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -177,13 +178,13 @@ std::expected<LotteryRecord, DbError> read_row(const Plan& plan, sqlite3_stmt* r
     if (auto read = read_fixed(fixed, row, record); !read) return std::unexpected(std::move(read).error());
   }
   // The views stay valid until the next step; they let the record's text
-  // buffer be sized once, exactly.
-  thread_local std::vector<std::pair<TextField, std::string_view>> present;
-  present.clear();
+  // buffer be sized once, exactly. A game has at most one column per field.
+  std::array<std::pair<TextField, std::string_view>, kTextFieldCount> present;
+  std::size_t count = 0;
   for (const TextColumn& text : plan.texts) {
-    if (auto value = valid_text_view(row, text.column)) present.emplace_back(text.field, *value);
+    if (auto value = valid_text_view(row, text.column)) present[count++] = {text.field, *value};
   }
-  record.texts.assign_in_order(present);
+  record.texts.assign_in_order(std::span(present).first(count));
   return record;
 }
 

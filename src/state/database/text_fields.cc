@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "state/database/short_copy.h"
+
 namespace tallyvane::database {
 
 namespace {
@@ -44,7 +46,7 @@ char* put_field(char* at, TextField field, std::string_view value) {
     size >>= 7;
   }
   *at++ = static_cast<char>(size);
-  if (!value.empty()) std::memcpy(at, value.data(), value.size());
+  copy_short(at, value.data(), value.size());
   return at + value.size();
 }
 
