@@ -15,13 +15,10 @@ namespace tallyvane::faults {
 namespace {
 
 using namespace std::chrono_literals;
-using data_update::testing::create_database;
 using data_update::testing::ScratchDirectory;
 using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
-
-constexpr int kStoredBefore = 2023001;
 
 // The start of each game's line when its store fails.
 std::string failed_store(const LotterySource& source) {
@@ -69,12 +66,7 @@ TEST(ReadOnlyDataDb, TheRunFailsEveryGameAndQueriesStillAnswer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory scratch;
-    std::map<std::string, Rows> before;
-    {
-      data_update::Connection db = create_database("data.db");
-      store_draws(db.get(), 3, kStoredBefore);
-      before = contents(db.get());
-    }
+    const std::map<std::string, Rows> before = create_database_with_draws("data.db");
     std::filesystem::permissions("data.db", c.file);
     std::filesystem::permissions(scratch.path(), c.folder);
 
@@ -103,12 +95,7 @@ TEST(ReadOnlyDataDb, TheRunFailsEveryGameAndQueriesStillAnswer) {
 
 TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
   ScratchDirectory scratch;
-  std::map<std::string, Rows> before;
-  {
-    data_update::Connection db = create_database("data.db");
-    store_draws(db.get(), 3, kStoredBefore);
-    before = contents(db.get());
-  }
+  const std::map<std::string, Rows> before = create_database_with_draws("data.db");
   // One game has a file, so that the run meets the lock once.
   DrawServer server;
   server.put_file("pl3_asc.txt", result_file("p3", 4, 2024001));

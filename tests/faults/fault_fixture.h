@@ -97,6 +97,17 @@ inline std::map<std::string, Rows> contents(const std::filesystem::path& path) {
   return connection ? contents(connection->get()) : std::map<std::string, Rows>{};
 }
 
+// The first period of the draws a data.db holds before a fault.
+constexpr int kStoredBefore = 2023001;
+
+// A new data.db at `path` holding three draws of every game from
+// kStoredBefore on; returns what it holds.
+inline std::map<std::string, Rows> create_database_with_draws(const std::filesystem::path& path) {
+  data_update::Connection db = data_update::testing::create_database(path);
+  store_draws(db.get(), 3, kStoredBefore);
+  return contents(db.get());
+}
+
 // True when every row of `before` is in `after`, unchanged.
 inline bool keeps_every_row(const Rows& before, const Rows& after) {
   for (const auto& row : before) {

@@ -17,7 +17,6 @@ using data_update::testing::ScratchDirectory;
 using data_update::testing::single;
 using ::testing::StartsWith;
 
-constexpr int kStoredBefore = 2023001;  // periods already in data.db
 constexpr int kServed = 2024001;        // periods the server publishes
 
 TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
@@ -39,12 +38,7 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDirectory scratch;
-    std::map<std::string, Rows> before;
-    {
-      data_update::Connection db = create_database("data.db");
-      store_draws(db.get(), 3, kStoredBefore);
-      before = contents(db.get());
-    }
+    const std::map<std::string, Rows> before = create_database_with_draws("data.db");
     // What a followed file:// redirect would read: lines the store would take.
     std::filesystem::path local_file = scratch.path() / "local_asc.txt";
     std::ofstream(local_file) << result_file(c.game, 5, 2025001);
@@ -83,7 +77,7 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
 
     std::map<std::string, Rows> after = contents(scratch.path() / "data.db");
     for (const LotterySource& source : LOTTERY_SOURCES) {
-      const Rows& was = before[std::string(source.code)];
+      const Rows& was = before.at(std::string(source.code));
       const Rows& is = after[std::string(source.code)];
       if (source.code == c.game) {
         EXPECT_EQ(is, was) << "the failed game's table is untouched";
