@@ -17,7 +17,7 @@ using data_update::testing::ScratchDirectory;
 using data_update::testing::single;
 using ::testing::StartsWith;
 
-constexpr int kServed = 2024001;        // periods the server publishes
+constexpr int kServed = 2024001;  // periods the server publishes
 
 TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
   struct Case {

@@ -18,10 +18,13 @@ constexpr std::string_view kTextPrefixes[] = {TALLYVANE_RECORD_TEXT_FIELDS(TALLY
 static_assert(std::size(kTextPrefixes) == kTextFieldCount);
 
 constexpr std::size_t kMaxPrefix = std::ranges::max(kTextPrefixes, {}, &std::string_view::size).size();
+// A text field of n bytes writes at most its prefix, 6n and a quote, and
+// takes n + 2 bytes or more in the record's buffer: so many bytes of JSON per
+// byte of the buffer bound it, without a walk through the fields.
 constexpr std::size_t kTextBoundPerByte = std::max(JsonCursor::escaped_bound(1), (kMaxPrefix + 2) / 2);
 
-// The same prefixes in slots of the cursor's padding, each written with one
-// fixed-size copy: a kl8 record has 80 of them.
+// The same prefixes in slots of the cursor's padding, written by fixed-size
+// copies: a kl8 record has 80 of them.
 struct alignas(64) PaddedPrefix {  // one cache line each
   char bytes[JsonCursor::kPadding] = {};
   std::size_t size = 0;
@@ -43,13 +46,10 @@ std::size_t list_bound(const NumberList& values) { return 2 + values.size() * (J
 std::size_t list_bound(const std::optional<NumberList>& values) { return values ? list_bound(*values) : 0; }
 
 std::size_t record_bound(const LotteryRecord& record) {
-  std::size_t bound = kFixedBound + JsonCursor::kPadding + JsonCursor::escaped_bound(record.period.size()) + list_bound(record.numbers) +
-                      list_bound(record.red_balls) + list_bound(record.front_balls) + list_bound(record.back_balls);
+  std::size_t bound = kFixedBound + JsonCursor::kPadding + JsonCursor::escaped_bound(record.period.size()) +
+                      list_bound(record.numbers) + list_bound(record.red_balls) + list_bound(record.front_balls) +
+                      list_bound(record.back_balls);
   if (record.draw_date) bound += JsonCursor::escaped_bound(record.draw_date->size());
-  // A text field of n bytes writes at most its prefix, 6n and a quote, and
-  // takes n + 2 bytes or more in the record: bounded by the buffer's size,
-  // without a walk through the fields.
-  static_assert(kTextBoundPerByte * 2 >= kMaxPrefix + 1 && kTextBoundPerByte >= JsonCursor::escaped_bound(1));
   return bound + kTextBoundPerByte * record.texts.byte_size();
 }
 

@@ -1,9 +1,9 @@
 #include "state/database/records.h"
 
-#include "state/database/json_text.h"
-
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include "state/database/json_text.h"
 
 namespace tallyvane::database {
 namespace {
@@ -90,8 +90,16 @@ TEST(RecordJson, FindsWhatToEscapeAtEveryPosition) {
     char c;
     std::string_view written;
   } characters[] = {
-      {'"', R"(\")"}, {'\\', R"(\\)"}, {'\x01', R"(\u0001)"}, {'\x1f', R"(\u001f)"}, {'\0', R"(\u0000)"},
-      {' ', " "},    {'!', "!"},      {'#', "#"},           {'[', "["},           {'\x7f', "\x7f"},
+      {'"', R"(\")"},
+      {'\\', R"(\\)"},
+      {'\x01', R"(\u0001)"},
+      {'\x1f', R"(\u001f)"},
+      {'\0', R"(\u0000)"},
+      {' ', " "},
+      {'!', "!"},
+      {'#', "#"},
+      {'[', "["},
+      {'\x7f', "\x7f"},
   };
   const std::string_view digits = "0123456789abcdefghij";  // every byte told apart
   for (std::size_t length = 1; length <= digits.size(); ++length) {

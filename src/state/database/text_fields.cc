@@ -1,8 +1,8 @@
 #include "state/database/text_fields.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "state/database/short_copy.h"
 
@@ -14,19 +14,6 @@ namespace {
 constexpr std::array<std::string_view, kTextFieldCount> kKeys = {
     TALLYVANE_RECORD_TEXT_FIELDS(TALLYVANE_TEXT_FIELD_KEY)};
 #undef TALLYVANE_TEXT_FIELD_KEY
-
-}  // namespace
-
-std::string_view text_field_key(TextField field) { return kKeys[static_cast<std::size_t>(field)]; }
-
-std::optional<TextField> find_text_field(std::string_view key) {
-  for (std::size_t i = 0; i < kKeys.size(); ++i) {
-    if (kKeys[i] == key) return static_cast<TextField>(i);
-  }
-  return std::nullopt;
-}
-
-namespace {
 
 std::size_t size_bytes(std::size_t size) {
   std::size_t bytes = 1;
@@ -51,6 +38,15 @@ char* put_field(char* at, TextField field, std::string_view value) {
 }
 
 }  // namespace
+
+std::string_view text_field_key(TextField field) { return kKeys[static_cast<std::size_t>(field)]; }
+
+std::optional<TextField> find_text_field(std::string_view key) {
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    if (kKeys[i] == key) return static_cast<TextField>(i);
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string_view> TextFields::get(TextField field) const {
   std::optional<std::string_view> found;
