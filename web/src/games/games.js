@@ -124,7 +124,7 @@ export const GAMES = [
 ]
 
 // What any other game code gets.
-export const OTHER_GAME = {
+const OTHER_GAME = {
   icon: '🎰',
   balls: balls([10], ['gray']),
   columns: [
