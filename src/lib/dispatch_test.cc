@@ -102,8 +102,14 @@ class DispatchCalls : public ::testing::Test {
 };
 
 TEST_F(DispatchCalls, UnknownNamesAreRejectedAsSent) {
-  EXPECT_EQ(call("Get_lottery_types", json::object()).error(), "Command Get_lottery_types not found");
-  EXPECT_EQ(call("get_lottery_types ", json::object()).error(), "Command get_lottery_types  not found");
+  const std::pair<std::string, std::string> cases[] = {
+      {"Get_lottery_types", "Command Get_lottery_types not found"},
+      {"get_lottery_types ", "Command get_lottery_types  not found"},
+      {"get_lottery_type", "Command get_lottery_type not found"},
+      {"", "Command  not found"},
+      {std::string("get_lottery_types\0", 18), std::string("Command get_lottery_types\0 not found", 36)},
+  };
+  for (const auto& [name, message] : cases) EXPECT_EQ(call(name, json::object()).error(), message) << name;
 }
 
 TEST_F(DispatchCalls, TheFirstUnreadableArgumentRejectsTheCall) {

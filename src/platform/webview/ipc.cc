@@ -88,7 +88,8 @@ std::expected<IpcRequest, std::string> accept_ipc_message(std::string_view text,
   if (sent_token == message.end() || !sent_token->is_string() || sent_token->get_ref<const std::string&>() != token)
     return refused();
   auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
+  // An empty name is a name like any other: it is not found, not malformed.
+  if (cmd == message.end() || !cmd->is_string())
     return std::unexpected(fmt::format(kMalformedMessage, "no command name"));
   auto args = message.find("args");
   return IpcRequest{.cmd = cmd->get<std::string>(),
