@@ -28,6 +28,11 @@ TEST(Arguments, U64DecodingFollowsTheReaderRules) {
        "invalid args `page` for command `get_lottery_records`: invalid type: string \"3\", expected u64"},
       {R"({"page": -1})",
        "invalid args `page` for command `get_lottery_records`: invalid value: integer `-1`, expected u64"},
+      {R"({"page": -0})",
+       "invalid args `page` for command `get_lottery_records`: invalid value: integer `-0`, expected u64"},
+      {R"({"page": 0})", ""},
+      {R"({"page": -0.0})",
+       "invalid args `page` for command `get_lottery_records`: invalid type: floating point `-0.0`, expected u64"},
       {R"({"page": 1.5})",
        "invalid args `page` for command `get_lottery_records`: invalid type: floating point `1.5`, expected u64"},
       {R"({"page": 1e3})",
@@ -55,8 +60,10 @@ TEST(Arguments, U64DecodingFollowsTheReaderRules) {
 }
 
 TEST(Arguments, U64TakesANonNegativeSignedValue) {
-  // Values built in code rather than parsed from text are stored signed.
+  // Values built in code rather than parsed from text are stored signed. A
+  // signed zero is what "-0" reads as, so a zero built in code is unsigned.
   EXPECT_EQ(u64_argument(json{{"page", 7}}, "get_lottery_records", "page").value(), 7u);
+  EXPECT_EQ(u64_argument(json{{"page", 0u}}, "get_lottery_records", "page").value(), 0u);
   EXPECT_EQ(u64_argument(json{{"page", -7}}, "get_lottery_records", "page").error(),
             "invalid args `page` for command `get_lottery_records`: invalid value: integer `-7`, expected u64");
 }
