@@ -40,8 +40,11 @@ constexpr std::string_view kBridgeScript = R"js((function () {
     } catch (error) {
       return Promise.reject(reason(error));
     }
-    return post(message).then(function (text) { return parse(text); },
-                              function (error) { throw reason(error); });
+    // A result comes as its JSON text, a message text as { error: text }.
+    return post(message).then(function (reply) {
+      if (reply !== null && typeof reply === 'object' && typeof reply.error === 'string') throw reply.error;
+      return parse(reply);
+    }, function (error) { throw reason(error); });
   }
   Object.defineProperty(window, 'hostIpcObject', {
     value: Object.freeze({ invoke: invoke }), enumerable: false, writable: false, configurable: false
