@@ -282,7 +282,7 @@ std::string kl8_periods(sqlite3* db) {
 }
 
 // A file that may not grow past its page limit is full for the row that would
-// grow it; SQLite undoes that statement alone.
+// grow it, and SQLite rolls the whole transaction back by itself.
 TEST_F(StoreTest, ACappedFileKeepsTheRowsThatFit) {
   // Room for a few dozen rows; syncs are left out, since they change nothing
   // of what fits and would make each commit slow.
