@@ -48,49 +48,117 @@ std::string json_array(std::span<const std::uint32_t> values) {
   return text;
 }
 
-// One game's rows share a transaction that is opened by the first row, so a
-// batch that writes nothing runs no statement at all. Each of the game's two
-// row statements is prepared once for the batch: preparing a statement of 84
-// columns costs far more than running it.
+// The statement values of one line's row. The line is read, not consumed, so
+// that a game's lines can be written a second time.
+class RowBuilder {
+ public:
+  RowBuilder(const GameLayout& layout, unsigned minimum_fields, unsigned number_count)
+      : layout_(layout), minimum_fields_(minimum_fields), number_count_(number_count) {}
+
+  // False when the line is skipped; otherwise the row is ready until the next
+  // call.
+  bool build(const ResultLine& line) {
+    if (line.size() < minimum_fields_) return false;
+    numbers_.clear();
+    for (unsigned i = 0; i < number_count_; ++i) {
+      auto number = read_number(line[2 + i]);
+      if (!number) return false;
+      numbers_.push_back(*number);
+    }
+    full_row_ = line.size() >= layout_.full_row_fields;
+    values_.clear();
+    values_.emplace_back(line[0]);
+    values_.emplace_back(normalize_draw_date(line[1]));
+    values_.emplace_back(json_array(numbers_));
+    if (full_row_) {
+      std::span<const std::uint32_t> drawn = numbers_;
+      if (layout_.ball_lists == BallLists::RedAndBlue) {
+        values_.emplace_back(json_array(drawn.first(6)));
+        values_.emplace_back(static_cast<std::int64_t>(drawn[6]));
+      } else if (layout_.ball_lists == BallLists::FrontAndBack) {
+        values_.emplace_back(json_array(drawn.first(5)));
+        values_.emplace_back(json_array(drawn.subspan(5, 2)));
+      }
+      for (const TextColumn& column : layout_.columns) {
+        values_.emplace_back(std::in_place_type<std::string>,
+                             column.field < line.size() ? std::string_view(line[column.field]) : kMissingField);
+      }
+    }
+    return true;
+  }
+
+  bool full_row() const { return full_row_; }
+  std::span<const StatementValue> values() const { return values_; }
+
+ private:
+  const GameLayout& layout_;
+  unsigned minimum_fields_;
+  unsigned number_count_;
+  bool full_row_ = false;
+  std::vector<std::uint32_t> numbers_;
+  std::vector<StatementValue> values_;
+};
+
+// Writes a game's rows through the connection. Each of the game's two row
+// statements is prepared once for the batch: preparing a statement of 84
+// columns costs far more than running it. Rows go into one transaction, which
+// the first row opens, so a batch that writes nothing runs no statement; a
+// transaction still open when the batch ends is rolled back.
 class Batch {
  public:
   Batch(sqlite3* db, const GameLayout& layout) : db_(db), layout_(layout) {}
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
-  ~Batch() {
-    if (open_) execute_statement(db_, "ROLLBACK");
-  }
+  ~Batch() { roll_back(); }
 
-  std::expected<void, std::string> write(bool full_row, std::span<const StatementValue> values) {
+  // Into the transaction, opening it first when none is open.
+  std::expected<void, std::string> write(const RowBuilder& row) {
     if (!open_) {
       if (auto begun = execute_statement(db_, "BEGIN"); !begun) return begun;
       open_ = true;
     }
-    std::optional<PreparedStatement>& statement = full_row ? full_row_ : short_row_;
-    if (!statement) {
-      auto prepared = PreparedStatement::prepare(db_, full_row ? layout_.full_statement : layout_.short_statement);
-      if (!prepared) return std::unexpected(std::move(prepared).error());
-      statement = std::move(*prepared);
-    }
-    return statement->run(values);
+    return run(row);
   }
 
+  // Outside any transaction: the row is committed on its own.
+  std::expected<void, std::string> write_alone(const RowBuilder& row) { return run(row); }
+
+  // True while the transaction holds the rows written since it opened. A
+  // failed statement (a full disk, an I/O error, no memory) may have made
+  // SQLite roll it back by itself, taking those rows with it.
+  bool holds_rows() const { return open_ && !sqlite3_get_autocommit(db_); }
+
   std::expected<void, std::string> commit() {
-    full_row_.reset();
-    short_row_.reset();
     if (!open_) return {};
-    // A failed statement may have ended the transaction already, taking the
-    // earlier rows with it; there is nothing left to commit then.
-    if (sqlite3_get_autocommit(db_)) {
+    if (!holds_rows()) {
       open_ = false;
-      return {};
+      return std::unexpected(std::string("the transaction was rolled back"));
     }
     auto committed = execute_statement(db_, "COMMIT");
     if (committed) open_ = false;
     return committed;
   }
 
+  // Ends the transaction without its rows; false when the connection is still
+  // inside one afterwards.
+  bool roll_back() {
+    if (holds_rows()) execute_statement(db_, "ROLLBACK");
+    open_ = false;
+    return sqlite3_get_autocommit(db_);
+  }
+
  private:
+  std::expected<void, std::string> run(const RowBuilder& row) {
+    std::optional<PreparedStatement>& statement = row.full_row() ? full_row_ : short_row_;
+    if (!statement) {
+      auto prepared =
+          PreparedStatement::prepare(db_, row.full_row() ? layout_.full_statement : layout_.short_statement);
+      if (!prepared) return std::unexpected(std::move(prepared).error());
+      statement = std::move(*prepared);
+    }
+    return statement->run(row.values());
+  }
+
   sqlite3* db_;
   const GameLayout& layout_;
   bool open_ = false;
@@ -98,53 +166,52 @@ class Batch {
   std::optional<PreparedStatement> short_row_;
 };
 
+// How many rows the writing after a lost transaction commits at a time.
+constexpr size_t kReplayRows = 256;
+
+// Writes a game's lines again after the transaction that held them was lost,
+// keeping what a commit per row keeps: every row up to the first one that
+// cannot be stored on its own. Committing each row costs a sync of the disk,
+// so the rows go in transactions of kReplayRows, and only a transaction that
+// is lost as well is written again one row at a time.
+void write_again(Batch& batch, RowBuilder& row, std::span<const ResultLine> lines) {
+  while (!lines.empty()) {
+    size_t taken = 0;
+    bool failed = false;
+    for (size_t rows = 0; taken < lines.size() && rows < kReplayRows && !failed; ++taken) {
+      if (!row.build(lines[taken])) continue;
+      failed = !batch.write(row);
+      ++rows;
+    }
+    std::span<const ResultLine> chunk = lines.first(taken);
+    lines = lines.subspan(taken);
+    if (!failed && batch.commit()) continue;
+    if (!batch.roll_back()) return;
+    for (const ResultLine& line : chunk) {
+      if (row.build(line) && !batch.write_alone(row)) return;
+    }
+  }
+}
+
 std::expected<std::uint64_t, std::string> insert_lines(sqlite3* db, const GameLayout& layout, unsigned minimum_fields,
                                                        unsigned number_count, std::vector<ResultLine> lines) {
-  auto failure = [&](const std::string& error) {
-    return std::unexpected(fmt::format(fmt::runtime(layout.failure_message), error));
-  };
+  RowBuilder row(layout, minimum_fields, number_count);
   Batch batch(db, layout);
   std::uint64_t count = 0;
-  std::vector<std::uint32_t> numbers;
-  std::vector<StatementValue> values;
-  for (ResultLine& line : lines) {
-    if (line.size() < minimum_fields) continue;
-    std::string draw_date = normalize_draw_date(line[1]);
-    numbers.clear();
-    for (unsigned i = 0; i < number_count; ++i) {
-      auto number = read_number(line[2 + i]);
-      if (!number) break;
-      numbers.push_back(*number);
-    }
-    if (numbers.size() != number_count) continue;
-
-    bool full_row = line.size() >= layout.full_row_fields;
-    values.clear();
-    values.emplace_back(std::move(line[0]));
-    values.emplace_back(std::move(draw_date));
-    values.emplace_back(json_array(numbers));
-    if (full_row) {
-      std::span<const std::uint32_t> drawn = numbers;
-      if (layout.ball_lists == BallLists::RedAndBlue) {
-        values.emplace_back(json_array(drawn.first(6)));
-        values.emplace_back(static_cast<std::int64_t>(drawn[6]));
-      } else if (layout.ball_lists == BallLists::FrontAndBack) {
-        values.emplace_back(json_array(drawn.first(5)));
-        values.emplace_back(json_array(drawn.subspan(5, 2)));
-      }
-      for (const TextColumn& column : layout.columns) {
-        values.emplace_back(column.field < line.size() ? std::move(line[column.field]) : std::string(kMissingField));
-      }
-    }
-    auto written = batch.write(full_row, values);
-    if (!written) {
-      batch.commit();
-      return failure(written.error());
-    }
+  std::expected<void, std::string> written;
+  for (const ResultLine& line : lines) {
+    if (!row.build(line)) continue;
+    if (written = batch.write(row); !written) break;
     ++count;
   }
-  if (auto committed = batch.commit(); !committed) return failure(committed.error());
-  return count;
+  if (written) {
+    if (written = batch.commit(); written) return count;
+  } else if (batch.holds_rows() && batch.commit()) {
+    // The failed statement alone was undone; the rows before it are stored.
+    return std::unexpected(fmt::format(fmt::runtime(layout.failure_message), written.error()));
+  }
+  if (batch.roll_back()) write_again(batch, row, lines);
+  return std::unexpected(fmt::format(fmt::runtime(layout.failure_message), written.error()));
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The synchronisation's own way into data.db: one connection per game, each
-// row one freshly prepared statement with positional values.
+// The synchronisation's own way into data.db: one connection per game, and
+// statements with positional values, run once or prepared once for a game's
+// rows.
 namespace tallyvane::data_update {
 
 struct ConnectionCloser {

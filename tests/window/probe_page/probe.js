@@ -32,6 +32,8 @@ async function probe() {
   await settle('shellFile', () => ipc.invoke('plugin:shell|open', { path: 'file:///etc/passwd' }));
   await settle('shellExecute', () => ipc.invoke('plugin:shell|execute', { program: 'sh', args: ['-c', 'true'] }));
   await settle('unknown', () => ipc.invoke('get_lottery_type'));
+  await settle('emptyName', () => ipc.invoke(''));
+  await settle('nulName', () => ipc.invoke('get_lottery_type\u0000s'));
   await settle('echo', () => ipc.invoke('probe_echo', { value: [1, '\u4e2d\u6587', null] }));
   await settle('echoDefault', () => ipc.invoke('probe_echo'));
   results.frame = await frameOutcome;
