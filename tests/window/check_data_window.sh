@@ -4,7 +4,7 @@
 # the game list shows (the count badge at the right end of the sidebar row at
 # X Y), clicks that entry, and screenshots the window into OUT/table.png once
 # the main area, right of the 280-pixel sidebar, no longer shows the welcome
-# card and has settled. Each wait ends after DEADLINE_SECONDS (60): a slow
+# card and has settled. Each wait ends after DEADLINE_SECONDS (120): a slow
 # start only delays it. Everything the program printed follows after "OUTPUT".
 set -u
 program=$1 out=$2 click_x=$3 click_y=$4
@@ -28,6 +28,7 @@ if [ -n "$window" ]; then
   while running && ! grep -q '^Loaded [0-9]* lottery types' "$log"; do sleep 0.2; done
   badge="70x24+200+$((click_y - 12))"
   while shoot "$out/sidebar.png" && [ "$(colours "$out/sidebar.png" "$badge")" -le 8 ] && running; do sleep 0.2; done
+  took LISTED
   xdotool mousemove --window "$window" "$click_x" "$click_y" click 1
   start_deadline
   while running && ! grep -q '^Loaded [0-9]* records' "$log"; do sleep 0.2; done
@@ -41,6 +42,7 @@ if [ -n "$window" ]; then
     sleep 0.2
   done
   rm -f "$out/previous.png"
+  took TABLE
   echo "SIDEBAR_COLOURS $(convert "$out/sidebar.png" -format '%k' info:)"
   echo "TABLE_DIFFERS $(compare -metric AE "$out/sidebar.png" "$out/table.png" null: 2>&1)"
 else

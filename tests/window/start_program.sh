@@ -4,14 +4,23 @@
 # naming a fifo, the program reads it as its standard input and the script
 # holds its writing end as descriptor 3: closing that ends the input.
 log=$(mktemp)
-deadline_seconds=${DEADLINE_SECONDS:-60}
+# Under a full load a step was seen to take 40 s.
+deadline_seconds=${DEADLINE_SECONDS:-120}
 if [ -n "${program_input:-}" ]; then
   "$program" <"$program_input" >"$log" 2>&1 &
+  pid=$!
   exec 3>"$program_input"
 else
   "$program" >"$log" 2>&1 &
+  pid=$!
 fi
-pid=$!
+started=$(date +%s)
+# Prints how long the program took to reach a step ("PAINTED", ...), also
+# to the file $WAITS_LOG when set, for timing a whole run of the tests.
+took() {
+  echo "$1 AFTER $(($(date +%s) - started)) s"
+  [ -z "${WAITS_LOG:-}" ] || echo "$(basename "$program") $1 AFTER $(($(date +%s) - started)) s" >>"$WAITS_LOG"
+}
 
 # True until $deadline_seconds have passed since start_deadline.
 start_deadline() { deadline=$(($(date +%s) + deadline_seconds)); }
@@ -25,3 +34,4 @@ while in_time && kill -0 "$pid" 2>/dev/null; do
   [ -n "$window" ] && break
   sleep 0.2
 done
+[ -z "$window" ] || took WINDOW
