@@ -4,7 +4,7 @@
 # the game list shows (the count badge at the right end of the sidebar row at
 # X Y), clicks that entry, and screenshots the window into OUT/table.png once
 # the main area, right of the 280-pixel sidebar, no longer shows the welcome
-# card and has settled. Each wait ends after DEADLINE_SECONDS (120): a slow
+# card and has settled. Each wait ends after DEADLINE_SECONDS (180): a slow
 # start only delays it. Everything the program printed follows after "OUTPUT".
 set -u
 program=$1 out=$2 click_x=$3 click_y=$4

@@ -2,7 +2,7 @@
 # Runs inside a virtual display: starts PROGRAM, waits for its window
 # "Tallyvane", prints the window's size, its minimum size and its icon's size, screenshots the screen into SHOT and
 # prints the number of colours inside the window (1 for a blank page). The screenshot is taken again until the page
-# has painted (more than 16 colours), the program ended or DEADLINE_SECONDS (120) passed: a slow start only delays it.
+# has painted (more than 16 colours), the program ended or DEADLINE_SECONDS (180) passed: a slow start only delays it.
 # With "wait", the program is expected to close its window by itself once its input ends, which it does after the
 # screenshot; otherwise it is stopped after the screenshot.
 # Everything the program printed follows after a line "OUTPUT".

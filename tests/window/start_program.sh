@@ -4,8 +4,8 @@
 # naming a fifo, the program reads it as its standard input and the script
 # holds its writing end as descriptor 3: closing that ends the input.
 log=$(mktemp)
-# Under a full load a step was seen to take 40 s.
-deadline_seconds=${DEADLINE_SECONDS:-120}
+# On two fully loaded cores a step was seen to take 70 s.
+deadline_seconds=${DEADLINE_SECONDS:-180}
 if [ -n "${program_input:-}" ]; then
   "$program" <"$program_input" >"$log" 2>&1 &
   pid=$!

@@ -59,8 +59,8 @@ export async function launchBrowser() {
   })
   // Every wait is for a state, never for a time; a slow or busy machine only
   // makes the waits longer.
-  context.setDefaultTimeout(60_000)
-  context.setDefaultNavigationTimeout(60_000)
+  context.setDefaultTimeout(120_000)
+  context.setDefaultNavigationTimeout(120_000)
   return {
     context,
     close: async () => {
