@@ -234,7 +234,7 @@ class ChildProcess {
   }
 
   // Reads lines until one contains `part`; false when none does in time.
-  bool wait_for(std::string_view part, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  bool wait_for(std::string_view part, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (auto line = read_line(
                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()))) {

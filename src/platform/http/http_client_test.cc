@@ -189,9 +189,13 @@ TEST(HttpClient, TellsSendFailuresFromBodyFailures) {
 }
 
 TEST(HttpClient, AwaitingLeavesTheThreadFree) {
+  // The answer waits for the timer: a request that blocks the thread gets
+  // its answer only after the server gave up waiting, before the timer.
+  std::atomic<bool> timer_fired = false;
   LoopbackServer server;
-  server.server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-    std::this_thread::sleep_for(300ms);
+  server.server.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+    auto end = std::chrono::steady_clock::now() + 30s;
+    while (!timer_fired && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
     res.set_content("done", "text/plain");
   });
   server.start();
@@ -201,7 +205,7 @@ TEST(HttpClient, AwaitingLeavesTheThreadFree) {
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
-        auto client = HttpClient::create(total_timeout(5s));
+        auto client = HttpClient::create(total_timeout(60s));
         auto request = http_get(*client, server.url("/slow"), {});
         auto result = co_await std::move(request);
         events.push_back(result ? result->body : result.error().message);
@@ -213,6 +217,7 @@ TEST(HttpClient, AwaitingLeavesTheThreadFree) {
         asio::steady_timer timer(io, 50ms);
         co_await timer.async_wait(asio::use_awaitable);
         events.push_back("timer");
+        timer_fired = true;
       },
       asio::detached);
   io.run();

@@ -51,8 +51,9 @@ async function probe() {
 
   await ipc.invoke('probe_report', results);
   document.getElementById('status').textContent = 'done';
-  // Leave time for a screenshot, then close through the host command.
-  setTimeout(() => ipc.invoke('plugin:window|close'), 8000);
+  // The test takes its screenshot first; then the page closes through the host command.
+  await ipc.invoke('probe_await_shot');
+  await ipc.invoke('plugin:window|close');
 }
 
 // The first load reloads the page: the probe runs on the reload, so the
