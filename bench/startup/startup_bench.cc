@@ -6,7 +6,10 @@
 //     error) or the bare window's "load-finished".
 // Prints the medians and kestrune's ratio to the bare window for both.
 //
-//   startup_bench [--runs N]
+//   startup_bench [--runs N] [--kestrune PROGRAM --page FOLDER]
+//
+// --kestrune and --page compare another build: its program and the page
+// folder that program embeds, which the bare window then loads.
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -196,12 +199,18 @@ std::string list(const std::vector<double>& values) {
 
 int main(int argc, char** argv) {
   int runs = 9;
+  std::string kestrune_program = KESTRUNE_PROGRAM;
+  std::string page = TALLYVANE_PAGE_DIST;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) {
       runs = std::atoi(argv[++i]);
+    } else if (arg == "--kestrune" && i + 1 < argc) {
+      kestrune_program = argv[++i];
+    } else if (arg == "--page" && i + 1 < argc) {
+      page = argv[++i];
     } else {
-      die("usage: startup_bench [--runs N]");
+      die("usage: startup_bench [--runs N] [--kestrune PROGRAM --page FOLDER]");
     }
   }
   if (runs < 1) die("--runs needs a positive count");
@@ -212,11 +221,11 @@ int main(int argc, char** argv) {
   prctl(PR_SET_CHILD_SUBREAPER, 1);
 
   const Program bare{.name = "bare window",
-                     .argv = {BARE_WINDOW_PROGRAM, TALLYVANE_PAGE_DIST},
+                     .argv = {BARE_WINDOW_PROGRAM, page},
                      .cwd = data_db.parent_path().string(),
                      .done = std::regex("(^|\n)load-finished\n")};
   const Program kestrune{.name = "kestrune",
-                         .argv = {KESTRUNE_PROGRAM},
+                         .argv = {kestrune_program},
                          .cwd = data_db.parent_path().string(),
                          .done = std::regex("(^|\n)Loaded [0-9]+ lottery types\n")};
 
