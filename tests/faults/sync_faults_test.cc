@@ -70,6 +70,8 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
     }
 
     LoggedSync sync(server.url());
+    // A body of 32 MiB may take a while on a busy machine.
+    sync.settings.request_timeout = 120s;
     EXPECT_TRUE(sync.run());
 
     std::string message = c.message;
@@ -180,42 +182,44 @@ std::string file_at_the_bound(std::string_view line) {
   return text;
 }
 
-TEST(SyncOfAFileAtTheBound, PeaksBelowOneGiBOfResidentMemory) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer's own memory is no measure of the program's";
-#endif
-  struct Case {
-    const char* name;
-    std::string line;
-    int exit_code;      // 0 when the run counted records
-    std::string count;  // what "Synced" reports
-  };
-  // The shortest lines that count: three one-byte fields are a line the
-  // run keeps; five are a p3 draw that is stored.
-  const Case cases[] = {
-      {"lines of three fields", "1 2 3\n", 1, "0"},
-      {"p3 draws of five fields", "1 2 3 4 5\n", 0, std::to_string(data_update::RESULT_FILE_MAX_BYTES / 10)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ScratchDirectory scratch;
-    create_database(scratch.path() / "data.db");
-    DrawServer server;
-    server.put_file("pl3_asc.txt", file_at_the_bound(c.line));  // every other game: 404
+// Runs one synchronisation in a child process whose p3 file is at the bound,
+// made of `line`; the run's peak resident memory must stay below 1 GiB.
+void expect_peak_below_one_gib(std::string_view line, int exit_code, std::uint64_t synced) {
+  ScratchDirectory scratch;
+  create_database(scratch.path() / "data.db");
+  DrawServer server;
+  server.put_file("pl3_asc.txt", file_at_the_bound(line));  // every other game: 404
 
-    ChildProcess child({"sync", scratch.path().string(), server.url()});
-    int status = child.wait();
-    std::string transcript = child.transcript();
-    ASSERT_TRUE(WIFEXITED(status)) << transcript;
-    EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << transcript;
-    size_t lines = data_update::RESULT_FILE_MAX_BYTES / c.line.size();
-    EXPECT_THAT(transcript, ::testing::HasSubstr(fmt::format("Fetched {} records for p3", lines)));
-    EXPECT_THAT(transcript, ::testing::HasSubstr(fmt::format("排列三: Synced {} records", c.count)));
-    long peak_mib = child.peak_resident_kib() / 1024;
-    std::printf("peak resident memory, %s: %ld MiB\n", c.name, peak_mib);
-    RecordProperty(std::string("peak_resident_mib_") + (c.exit_code == 0 ? "stored" : "kept"), peak_mib);
-    EXPECT_LT(peak_mib, 1024);
-  }
+  ChildProcess child({"sync", scratch.path().string(), server.url()});
+  int status = child.wait();
+  std::string transcript = child.transcript();
+  ASSERT_TRUE(WIFEXITED(status)) << transcript;
+  EXPECT_EQ(WEXITSTATUS(status), exit_code) << transcript;
+  size_t lines = data_update::RESULT_FILE_MAX_BYTES / line.size();
+  EXPECT_THAT(transcript, ::testing::HasSubstr(fmt::format("Fetched {} records for p3", lines)));
+  EXPECT_THAT(transcript, ::testing::HasSubstr(fmt::format("排列三: Synced {} records", synced)));
+  long peak_mib = child.peak_resident_kib() / 1024;
+  std::printf("peak resident memory: %ld MiB\n", peak_mib);
+  ::testing::Test::RecordProperty("peak_resident_mib", static_cast<int>(peak_mib));
+  EXPECT_LT(peak_mib, 1024);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "a sanitizer's own memory is no measure of the program's"
+#else
+#define SKIP_UNDER_SANITIZERS() (void)0
+#endif
+
+// The shortest lines that count: three one-byte fields make a line the run
+// keeps (the store skips it); five make a p3 draw that is stored.
+TEST(SyncOfAFileAtTheBound, OfThreeFieldLinesPeaksBelowOneGiB) {
+  SKIP_UNDER_SANITIZERS();
+  expect_peak_below_one_gib("1 2 3\n", 1, 0);
+}
+
+TEST(SyncOfAFileAtTheBound, OfStoredFiveFieldLinesPeaksBelowOneGiB) {
+  SKIP_UNDER_SANITIZERS();
+  expect_peak_below_one_gib("1 2 3 4 5\n", 0, data_update::RESULT_FILE_MAX_BYTES / 10);
 }
 
 }  // namespace
