@@ -48,7 +48,8 @@ int sync(const char* folder, const char* base_url, bool unprivileged) {
   tallyvane::data_update::detail::SyncSettings settings;
   settings.base_url = base_url;
   settings.pause = std::chrono::milliseconds(0);
-  settings.request_timeout = std::chrono::seconds(20);
+  // Long enough for a result file at its bound on a busy machine.
+  settings.request_timeout = std::chrono::seconds(120);
   return tallyvane::tasks::run_to_end(tallyvane::data_update::detail::sync_all_lottery_data(settings)) ? 0 : 1;
 }
 

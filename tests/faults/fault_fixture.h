@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -251,7 +252,7 @@ class ChildProcess {
   bool running() {
     if (status_) return false;
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+    if (wait4(pid_, &status, WNOHANG, &usage_) == 0) return true;
     status_ = status;
     return false;
   }
@@ -260,10 +261,15 @@ class ChildProcess {
   int wait() {
     if (!status_) {
       int status = 0;
-      waitpid(pid_, &status, 0);
+      wait4(pid_, &status, 0, &usage_);
       status_ = status;
     }
     return *status_;
+  }
+  // The most memory the child held resident, in KiB, once it has ended.
+  long peak_resident_kib() {
+    wait();
+    return usage_.ru_maxrss;
   }
   // Every line read so far, then whatever the child writes until it ends.
   std::string transcript() {
@@ -279,6 +285,7 @@ class ChildProcess {
   std::string buffered_;
   std::string transcript_;
   std::optional<int> status_;
+  rusage usage_{};
 };
 
 }  // namespace tallyvane::faults

@@ -6,7 +6,9 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <cstdio>
+#include <new>
 
+#include "commands/data_update/game_layouts.h"
 #include "commands/data_update/store.h"
 #include "commands/data_update/sync_database.h"
 #include "commands/data_update/text_fields.h"
@@ -51,21 +53,38 @@ std::string text(std::string_view format, Args&&... args) {
   return fmt::format(fmt::runtime(format), std::forward<Args>(args)...);
 }
 
-std::vector<ResultLine> result_lines(std::string_view body) {
+// Memory goes mostly to the lines' own fields: the lines are counted first so
+// that the list is allocated once at its size, and no list of the text's
+// lines is made.
+std::vector<ResultLine> result_lines(std::string_view text) {
+  std::vector<std::string_view> fields;
+  size_t count = 0;
+  for_each_line(text, [&](std::string_view line) {
+    split_fields(line, fields);
+    if (fields.size() >= 3) ++count;
+  });
   std::vector<ResultLine> lines;
-  for (std::string_view line : split_lines(body)) {
-    std::vector<std::string_view> fields = split_fields(line);
-    if (fields.size() < 3) continue;
-    lines.emplace_back(fields.begin(), fields.end());
-  }
+  lines.reserve(count);
+  for_each_line(text, [&](std::string_view line) {
+    split_fields(line, fields);
+    if (fields.size() >= 3) lines.emplace_back(fields.begin(), fields.end());
+  });
   return lines;
 }
 
 std::expected<std::uint64_t, std::string> store_lines(const LotterySource& source, sqlite3* db,
                                                       std::vector<ResultLine> lines) {
-  if (source.code == "ssq") return insert_ssq_records(db, std::move(lines));
-  if (source.code == "dlt") return insert_dlt_records(db, std::move(lines));
-  return insert_other_records(db, source.code, std::move(lines), source.number_count);
+  // Running out of memory fails this game as its store's failure does; the
+  // next game may well fit.
+  try {
+    if (source.code == "ssq") return insert_ssq_records(db, std::move(lines));
+    if (source.code == "dlt") return insert_dlt_records(db, std::move(lines));
+    return insert_other_records(db, source.code, std::move(lines), source.number_count);
+  } catch (const std::bad_alloc& error) {
+    const GameLayout* layout = find_game_layout(source.code);
+    if (!layout) throw;
+    return std::unexpected(fmt::format(fmt::runtime(layout->failure_message), error.what()));
+  }
 }
 
 }  // namespace
@@ -91,6 +110,7 @@ asio::awaitable<std::expected<std::vector<ResultLine>, std::string>> detail::fet
   {
     http::ClientOptions options;
     options.total_timeout = settings.request_timeout;
+    options.max_body_bytes = RESULT_FILE_MAX_BYTES;
     auto client = http::HttpClient::create(options);
     if (!client) co_return std::unexpected(text(kClientFailed, client.error()));
     // Started into a named awaitable: g++ 12 destroys the temporaries of a
@@ -104,10 +124,20 @@ asio::awaitable<std::expected<std::vector<ResultLine>, std::string>> detail::fet
     if (response->status < 200 || response->status > 299) {
       co_return std::unexpected(text(kHttpStatus, http::response_status(response->status), url));
     }
-    body = http::response_text(*response);
+    try {
+      body = http::response_text(*response);
+    } catch (const std::bad_alloc& error) {
+      co_return std::unexpected(text(kReadFailed, error.what()));
+    }
   }
-  std::vector<ResultLine> lines = result_lines(body);
-  settings.log(text(kFetched, lines.size(), code));
+  std::expected<std::vector<ResultLine>, std::string> lines;
+  try {
+    lines = result_lines(body);
+  } catch (const std::bad_alloc& error) {
+    co_return std::unexpected(text(kReadFailed, error.what()));
+  }
+  body = std::string();
+  settings.log(text(kFetched, lines->size(), code));
   co_return lines;
 }
 
