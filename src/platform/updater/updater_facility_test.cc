@@ -8,11 +8,11 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/use_future.hpp>
 
-#include "commands/update/constants.h"
 #include "config/app_context.h"
 #include "platform/http/loopback_server.h"
 #include "platform/signature/minisign.h"
 #include "platform/tasks/runtime.h"
+#include "platform/updater/constants.h"
 
 namespace tallyvane::updater {
 namespace {
