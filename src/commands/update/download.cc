@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "commands/update/constants.h"
 #include "commands/update/installer_file.h"
 #include "commands/update/messages.h"
-#include "commands/update/requests.h"
 #include "platform/http/http_client.h"
 #include "platform/signature/minisign.h"
+#include "platform/updater/constants.h"
+#include "platform/updater/requests.h"
 
 namespace tallyvane::update {
 

@@ -14,7 +14,6 @@
 #include <mutex>
 
 #include "commands/update/commands.h"
-#include "commands/update/constants.h"
 #include "commands/update/install.h"
 #include "commands/update/installer_file.h"
 #include "commands/update/run_task.h"
@@ -23,6 +22,7 @@
 #include "platform/app/application.h"
 #include "platform/http/loopback_server.h"
 #include "platform/signature/minisign_fixture.h"
+#include "platform/updater/constants.h"
 
 namespace tallyvane::update {
 namespace {

@@ -2,10 +2,10 @@
 
 #include <fstream>
 
-#include "commands/update/manifest.h"
 #include "commands/update/test_directory.h"
 #include "platform/signature/minisign.h"
 #include "platform/signature/minisign_fixture.h"
+#include "platform/updater/manifest.h"
 
 namespace tallyvane::update {
 namespace {
