@@ -15,8 +15,8 @@
 #include <future>
 #include <thread>
 
-#include "platform/http/loopback_server.h"
-#include "platform/tasks/run_to_end.h"
+#include "platform/http/testing/loopback_server.h"
+#include "platform/tasks/testing/run_to_end.h"
 
 namespace tallyvane::http {
 namespace {

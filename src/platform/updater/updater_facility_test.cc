@@ -10,7 +10,7 @@
 
 #include "commands/update/constants.h"
 #include "config/app_context.h"
-#include "platform/http/loopback_server.h"
+#include "platform/http/testing/loopback_server.h"
 #include "platform/signature/minisign.h"
 #include "platform/tasks/runtime.h"
 
