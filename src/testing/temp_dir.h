@@ -33,4 +33,21 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A TempDir that is the current directory while the object lives.
+class CurrentTempDir {
+ public:
+  CurrentTempDir() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(dir_.path()); }
+  CurrentTempDir(const CurrentTempDir&) = delete;
+  CurrentTempDir& operator=(const CurrentTempDir&) = delete;
+  ~CurrentTempDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+  }
+  const std::filesystem::path& path() const { return dir_.path(); }
+
+ private:
+  TempDir dir_;
+  std::filesystem::path previous_;
+};
+
 }  // namespace tallyvane::test_support
