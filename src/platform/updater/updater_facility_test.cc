@@ -9,7 +9,7 @@
 #include <asio/use_future.hpp>
 
 #include "config/app_context.h"
-#include "platform/http/loopback_server.h"
+#include "platform/http/testing/loopback_server.h"
 #include "platform/signature/minisign.h"
 #include "platform/tasks/runtime.h"
 #include "platform/updater/constants.h"
