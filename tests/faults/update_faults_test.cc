@@ -214,7 +214,7 @@ TEST(ManifestCutShort, LogsItsStatusAndFailsTheRead) {
     route.fault = fault;
     server.put("latest.json", route);
     ::testing::internal::CaptureStderr();
-    update::ManifestSource source{.url = server.url() + "/latest.json"};
+    update::ManifestSource source{.url = server.url() + "/latest.json", .limits = {}};
     app::Reply reply = run_to_end(update::check_update_manual(std::move(source)));
     std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(reply.has_value());

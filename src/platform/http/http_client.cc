@@ -206,7 +206,7 @@ Result perform_get(HttpClient::Handle& handle, std::string_view url, const std::
   CURL* curl = handle.curl.get();
   const ClientOptions& options = handle.options;
 
-  Transfer transfer{.options = options};
+  Transfer transfer{.options = options, .response = {}, .failure = {}};
   char error_text[CURL_ERROR_SIZE] = {};
   SlistPtr header_list = build_header_list(headers);
   std::string url_text(url);
