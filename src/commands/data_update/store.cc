@@ -7,17 +7,21 @@
 #include <optional>
 #include <span>
 
-#include "commands/data_update/game_layouts.h"
-#include "commands/data_update/sync_database.h"
 #include "commands/data_update/text_fields.h"
 
 namespace tallyvane::data_update {
 
 namespace {
 
-constexpr unsigned kSsqMinimumFields = 31;
-constexpr unsigned kDltMinimumFields = 45;
-constexpr unsigned kSsqDltNumberCount = 7;
+using database::Column;
+using database::ColumnKind;
+using database::Connection;
+using database::DbError;
+using database::Game;
+using database::Row;
+using database::Statement;
+using database::StatementValue;
+
 constexpr std::string_view kMissingField = "0";
 
 bool all_ascii_digits(std::string_view text) {
@@ -54,91 +58,104 @@ std::string json_array(std::span<const std::uint32_t> values) {
 // columns costs far more than running it.
 class Batch {
  public:
-  Batch(sqlite3* db, const GameLayout& layout) : db_(db), layout_(layout) {}
+  Batch(const Connection& connection, const Game& game) : connection_(connection), game_(game) {}
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
   ~Batch() {
-    if (open_) execute_statement(db_, "ROLLBACK");
+    if (open_) (void)database::execute_statement(connection_, "ROLLBACK");
   }
 
-  std::expected<void, std::string> write(bool full_row, std::span<const StatementValue> values) {
+  std::expected<void, DbError> write(Row row, std::span<const StatementValue> values) {
     if (!open_) {
-      if (auto begun = execute_statement(db_, "BEGIN"); !begun) return begun;
+      if (auto begun = database::execute_statement(connection_, "BEGIN"); !begun) return begun;
       open_ = true;
     }
-    std::optional<PreparedStatement>& statement = full_row ? full_row_ : short_row_;
+    std::optional<Statement>& statement = row == Row::Full ? full_row_ : short_row_;
     if (!statement) {
-      auto prepared = PreparedStatement::prepare(db_, full_row ? layout_.full_statement : layout_.short_statement);
+      auto prepared = Statement::prepare(connection_, database::insert_statement(game_, row));
       if (!prepared) return std::unexpected(std::move(prepared).error());
       statement = std::move(*prepared);
     }
     return statement->run(values);
   }
 
-  std::expected<void, std::string> commit() {
+  std::expected<void, DbError> commit() {
     full_row_.reset();
     short_row_.reset();
     if (!open_) return {};
     // A failed statement may have ended the transaction already, taking the
     // earlier rows with it; there is nothing left to commit then.
-    if (sqlite3_get_autocommit(db_)) {
+    if (sqlite3_get_autocommit(connection_.get())) {
       open_ = false;
       return {};
     }
-    auto committed = execute_statement(db_, "COMMIT");
+    auto committed = database::execute_statement(connection_, "COMMIT");
     if (committed) open_ = false;
     return committed;
   }
 
  private:
-  sqlite3* db_;
-  const GameLayout& layout_;
+  const Connection& connection_;
+  const Game& game_;
   bool open_ = false;
-  std::optional<PreparedStatement> full_row_;
-  std::optional<PreparedStatement> short_row_;
+  std::optional<Statement> full_row_;
+  std::optional<Statement> short_row_;
 };
 
-std::expected<std::uint64_t, std::string> insert_lines(sqlite3* db, const GameLayout& layout, unsigned minimum_fields,
-                                                       unsigned number_count, std::vector<ResultLine> lines) {
-  auto failure = [&](const std::string& error) {
-    return std::unexpected(fmt::format(fmt::runtime(layout.failure_message), error));
+// The value of one column of a full row. Text fields are moved out of the
+// line: each is read by one column only.
+StatementValue column_value(const Column& column, ResultLine& line, std::span<const std::uint32_t> numbers) {
+  switch (column.kind) {
+    case ColumnKind::Period:
+    case ColumnKind::Text:
+      return column.line_field < line.size() ? std::move(line[column.line_field]) : std::string(kMissingField);
+    case ColumnKind::BlueBall:
+      return static_cast<std::int64_t>(numbers[column.line_field - 2]);
+    case ColumnKind::DrawDate:  // given by the caller
+    case ColumnKind::Numbers:
+    case ColumnKind::RedBalls:
+    case ColumnKind::FrontBalls:
+    case ColumnKind::BackBalls:
+      break;
+  }
+  return json_array(numbers.subspan(column.line_field - 2, column.width));
+}
+
+}  // namespace
+
+std::expected<std::uint64_t, std::string> insert_records(const Connection& connection, const Game& game,
+                                                         std::vector<ResultLine> lines) {
+  auto failure = [&game](const DbError& error) {
+    return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), error.text));
   };
-  Batch batch(db, layout);
+  Batch batch(connection, game);
   std::uint64_t count = 0;
   std::vector<std::uint32_t> numbers;
   std::vector<StatementValue> values;
   for (ResultLine& line : lines) {
-    if (line.size() < minimum_fields) continue;
+    if (line.size() < game.minimum_fields) continue;
     std::string draw_date = normalize_draw_date(line[1]);
     numbers.clear();
-    for (unsigned i = 0; i < number_count; ++i) {
+    for (unsigned i = 0; i < game.number_count; ++i) {
       auto number = read_number(line[2 + i]);
       if (!number) break;
       numbers.push_back(*number);
     }
-    if (numbers.size() != number_count) continue;
+    if (numbers.size() != game.number_count) continue;
 
-    bool full_row = line.size() >= layout.full_row_fields;
+    const Row row = line.size() >= game.full_row_fields ? Row::Full : Row::Short;
+    const auto columns = row == Row::Full ? game.columns : game.columns.first(database::kShortRowColumns);
     values.clear();
-    values.emplace_back(std::move(line[0]));
-    values.emplace_back(std::move(draw_date));
-    values.emplace_back(json_array(numbers));
-    if (full_row) {
-      std::span<const std::uint32_t> drawn = numbers;
-      if (layout.ball_lists == BallLists::RedAndBlue) {
-        values.emplace_back(json_array(drawn.first(6)));
-        values.emplace_back(static_cast<std::int64_t>(drawn[6]));
-      } else if (layout.ball_lists == BallLists::FrontAndBack) {
-        values.emplace_back(json_array(drawn.first(5)));
-        values.emplace_back(json_array(drawn.subspan(5, 2)));
-      }
-      for (const TextColumn& column : layout.columns) {
-        values.emplace_back(column.field < line.size() ? std::move(line[column.field]) : std::string(kMissingField));
+    for (const Column& column : columns) {
+      if (column.kind == ColumnKind::DrawDate) {
+        values.emplace_back(std::move(draw_date));
+      } else {
+        values.push_back(column_value(column, line, numbers));
       }
     }
-    auto written = batch.write(full_row, values);
+    auto written = batch.write(row, values);
     if (!written) {
-      batch.commit();
+      (void)batch.commit();
       return failure(written.error());
     }
     ++count;
@@ -146,8 +163,6 @@ std::expected<std::uint64_t, std::string> insert_lines(sqlite3* db, const GameLa
   if (auto committed = batch.commit(); !committed) return failure(committed.error());
   return count;
 }
-
-}  // namespace
 
 std::string normalize_draw_date(std::string_view text) {
   std::string_view trimmed = trim_white_space(text);
@@ -166,21 +181,23 @@ std::string normalize_draw_date(std::string_view text) {
   return std::string(trimmed);
 }
 
-std::expected<std::uint64_t, std::string> insert_ssq_records(sqlite3* db, std::vector<ResultLine> lines) {
-  return insert_lines(db, *find_game_layout("ssq"), kSsqMinimumFields, kSsqDltNumberCount, std::move(lines));
+std::expected<std::uint64_t, std::string> insert_ssq_records(const Connection& connection,
+                                                             std::vector<ResultLine> lines) {
+  return insert_records(connection, database::known_game("ssq"), std::move(lines));
 }
 
-std::expected<std::uint64_t, std::string> insert_dlt_records(sqlite3* db, std::vector<ResultLine> lines) {
-  return insert_lines(db, *find_game_layout("dlt"), kDltMinimumFields, kSsqDltNumberCount, std::move(lines));
+std::expected<std::uint64_t, std::string> insert_dlt_records(const Connection& connection,
+                                                             std::vector<ResultLine> lines) {
+  return insert_records(connection, database::known_game("dlt"), std::move(lines));
 }
 
-std::expected<std::uint64_t, std::string> insert_other_records(sqlite3* db, std::string_view code,
+std::expected<std::uint64_t, std::string> insert_other_records(const Connection& connection, std::string_view code,
                                                                std::vector<ResultLine> lines, unsigned number_count) {
-  const GameLayout* layout = find_game_layout(code);
-  if (!layout || layout->ball_lists != BallLists::None) {
+  const Game* game = database::find_game(code);
+  if (!game || game->balls != database::BallLayout::None || game->number_count != number_count) {
     return std::unexpected(fmt::format("no result-line layout for game {:?}", code));
   }
-  return insert_lines(db, *layout, number_count + 2, number_count, std::move(lines));
+  return insert_records(connection, *game, std::move(lines));
 }
 
 }  // namespace tallyvane::data_update

@@ -61,13 +61,6 @@ std::vector<ResultLine> result_lines(std::string_view body) {
   return lines;
 }
 
-std::expected<std::uint64_t, std::string> store_lines(const LotterySource& source, sqlite3* db,
-                                                      std::vector<ResultLine> lines) {
-  if (source.code == "ssq") return insert_ssq_records(db, std::move(lines));
-  if (source.code == "dlt") return insert_dlt_records(db, std::move(lines));
-  return insert_other_records(db, source.code, std::move(lines), source.number_count);
-}
-
 }  // namespace
 
 void detail::SyncSettings::write_log_line(const std::string& line) { fmt::print(stderr, "{}\n", line); }
@@ -120,15 +113,15 @@ asio::awaitable<std::expected<std::uint64_t, std::string>> detail::sync_lottery_
 
   auto connection = data_update::open_sync_database();
   if (!connection) co_return std::unexpected(std::move(connection).error());
-  auto count = store_lines(source, connection->get(), std::move(*lines));
+  auto count = insert_records(*connection, source, std::move(*lines));
   if (!count) co_return std::unexpected(std::move(count).error());
 
-  const StatementValue values[] = {std::string(source.code), static_cast<std::int64_t>(*count)};
-  if (auto recorded = execute_statement(connection->get(), kSyncStatusStatement, values); !recorded) {
-    co_return std::unexpected(text(kSyncStatusFailed, recorded.error()));
+  const database::StatementValue values[] = {std::string(source.code), static_cast<std::int64_t>(*count)};
+  if (auto recorded = database::execute_statement(*connection, kSyncStatusStatement, values); !recorded) {
+    co_return std::unexpected(text(kSyncStatusFailed, recorded.error().text));
   }
   settings.log(text(kSynced, source.name, *count));
-  close_connection(std::move(*connection));
+  database::close_connection(std::move(*connection));
   co_return *count;
 }
 
