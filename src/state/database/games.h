@@ -58,8 +58,8 @@ inline constexpr std::size_t kShortRowColumns = 3;
 
 namespace catalogue {
 
-// A run of columns: one fixed column, or text columns for consecutive record
-// fields read from consecutive line fields.
+// A run of columns after the numbers: one ball list, or text columns for
+// consecutive record fields read from consecutive line fields.
 struct Run {
   ColumnKind kind;
   TextField first;
@@ -68,9 +68,6 @@ struct Run {
   unsigned width;
 };
 
-constexpr Run period() { return {ColumnKind::Period, {}, {}, 0, 1}; }
-constexpr Run draw_date() { return {ColumnKind::DrawDate, {}, {}, 1, 1}; }
-constexpr Run numbers(unsigned count) { return {ColumnKind::Numbers, {}, {}, 2, count}; }
 // A ball list of `count` numbers from number `first` (counted from 0) on.
 constexpr Run balls(ColumnKind kind, unsigned first, unsigned count) { return {kind, {}, {}, 2 + first, count}; }
 // The record fields `first` to `last` in declaration order, from line field
@@ -82,7 +79,7 @@ constexpr Run text(TextField field, unsigned line_field) { return texts(field, f
 
 template <std::size_t N>
 constexpr std::size_t column_count(const std::array<Run, N>& runs) {
-  std::size_t count = 0;
+  std::size_t count = kShortRowColumns;
   for (const Run& run : runs) {
     count +=
         run.kind == ColumnKind::Text ? static_cast<std::size_t>(run.last) - static_cast<std::size_t>(run.first) + 1 : 1;
@@ -90,10 +87,14 @@ constexpr std::size_t column_count(const std::array<Run, N>& runs) {
   return count;
 }
 
+// The short row's columns, then `runs`.
 template <std::size_t Count, std::size_t N>
-constexpr std::array<Column, Count> expand(const std::array<Run, N>& runs) {
+constexpr std::array<Column, Count> expand(unsigned number_count, const std::array<Run, N>& runs) {
   std::array<Column, Count> columns{};
-  std::size_t at = 0;
+  columns[0] = {ColumnKind::Period, {}, 0, 1};
+  columns[1] = {ColumnKind::DrawDate, {}, 1, 1};
+  columns[2] = {ColumnKind::Numbers, {}, 2, number_count};
+  std::size_t at = kShortRowColumns;
   for (const Run& run : runs) {
     if (run.kind != ColumnKind::Text) {
       columns[at++] = {run.kind, {}, run.line_field, run.width};
@@ -107,76 +108,58 @@ constexpr std::array<Column, Count> expand(const std::array<Run, N>& runs) {
   return columns;
 }
 
-template <const auto& runs>
-inline constexpr auto kColumns = expand<column_count(runs)>(runs);
+// Period, draw date, the `number_count` numbers, then the columns of `runs`.
+template <unsigned number_count, const auto& runs>
+inline constexpr auto kColumns = expand<column_count(runs)>(number_count, runs);
 
 using enum ColumnKind;
 using enum TextField;
 
+// The columns after the numbers, with the line fields that fill them.
 inline constexpr std::array kSsq{
-    period(),
-    draw_date(),
-    numbers(7),
     balls(RedBalls, 0, 6),
     balls(BlueBall, 6, 1),
     text(total_sales, 14),
     text(prize_pool, 15),
     texts(first_prize_count, sixth_prize_amount, 16),
 };
+// The prize pairs first to ninth and add_first to add_third, then the
+// additional game's three, are one run of the record's fields.
 inline constexpr std::array kDlt{
-    period(),
-    draw_date(),
-    numbers(7),
     balls(FrontBalls, 0, 5),
     balls(BackBalls, 5, 2),
     text(total_sales, 16),
     text(rollover_prize_pool, 17),
-    // first to ninth, add_first to add_third, then the additional game's three
     texts(first_prize_count, additional_first_prize_amount, 18),
 };
-// zuliu_amount is read from field 17, the one after zuliu_count.
-inline constexpr std::array kFc3d{
-    period(),
-    draw_date(),
-    numbers(3),
-    text(total_sales, 10),
-    text(prize_pool, 11),
-    texts(zhixuan_count, zuliu_amount, 12),
-};
-inline constexpr std::array kP3{period(), draw_date(), numbers(3), text(total_sales, 5),
-                                texts(zhixuan_count, zuliu_amount, 6)};
-inline constexpr std::array kP5{period(), draw_date(), numbers(5), text(total_sales, 7),
-                                texts(win_count, single_prize, 8)};
+// Fields 5 to 9 are not read; zuliu_amount is read from field 17, the one
+// after zuliu_count.
+inline constexpr std::array kFc3d{text(total_sales, 10), text(prize_pool, 11), texts(zhixuan_count, zuliu_amount, 12)};
+inline constexpr std::array kP3{text(total_sales, 5), texts(zhixuan_count, zuliu_amount, 6)};
+inline constexpr std::array kP5{text(total_sales, 7), texts(win_count, single_prize, 8)};
 inline constexpr std::array kQxc{
-    period(),
-    draw_date(),
-    numbers(7),
     text(total_sales, 9),
     text(rollover_prize_pool, 10),
     texts(special_prize_count, special_prize_amount, 11),
     texts(first_prize_count, fifth_prize_amount, 13),
 };
 // Fields 22 to 41 are not read.
-inline constexpr std::array kKl8{
-    period(),
-    draw_date(),
-    numbers(20),
-    text(total_sales, 42),
-    text(base_amount, 43),
-    texts(select_10_10_count, select_1_1_amount, 44),
-};
+inline constexpr std::array kKl8{text(total_sales, 42), text(base_amount, 43),
+                                 texts(select_10_10_count, select_1_1_amount, 44)};
 
 // In the synchronisation's order.
 inline constexpr std::array<Game, 7> kGames{{
-    {"ssq", "双色球", "ssq_asc.txt", 7, BallLayout::RedAndBlue, 31, 31, kColumns<kSsq>,
+    {"ssq", "双色球", "ssq_asc.txt", 7, BallLayout::RedAndBlue, 31, 31, kColumns<7, kSsq>,
      "Failed to insert SSQ record: {}"},
-    {"dlt", "大乐透", "dlt_asc.txt", 7, BallLayout::FrontAndBack, 45, 45, kColumns<kDlt>,
+    {"dlt", "大乐透", "dlt_asc.txt", 7, BallLayout::FrontAndBack, 45, 45, kColumns<7, kDlt>,
      "Failed to insert DLT record: {}"},
-    {"fc3d", "福彩3D", "3d_asc.txt", 3, BallLayout::None, 5, 12, kColumns<kFc3d>, "Failed to insert fc3d record: {}"},
-    {"p3", "排列三", "pl3_asc.txt", 3, BallLayout::None, 5, 6, kColumns<kP3>, "Failed to insert p3 record: {}"},
-    {"p5", "排列五", "pl5_asc.txt", 5, BallLayout::None, 7, 10, kColumns<kP5>, "Failed to insert P5 record: {}"},
-    {"qxc", "七星彩", "7xc_asc.txt", 7, BallLayout::None, 9, 11, kColumns<kQxc>, "Failed to insert QXC record: {}"},
-    {"kl8", "快乐8", "kl82_asc.txt", 20, BallLayout::None, 22, 44, kColumns<kKl8>, "Failed to insert KL8 record: {}"},
+    {"fc3d", "福彩3D", "3d_asc.txt", 3, BallLayout::None, 5, 12, kColumns<3, kFc3d>,
+     "Failed to insert fc3d record: {}"},
+    {"p3", "排列三", "pl3_asc.txt", 3, BallLayout::None, 5, 6, kColumns<3, kP3>, "Failed to insert p3 record: {}"},
+    {"p5", "排列五", "pl5_asc.txt", 5, BallLayout::None, 7, 10, kColumns<5, kP5>, "Failed to insert P5 record: {}"},
+    {"qxc", "七星彩", "7xc_asc.txt", 7, BallLayout::None, 9, 11, kColumns<7, kQxc>, "Failed to insert QXC record: {}"},
+    {"kl8", "快乐8", "kl82_asc.txt", 20, BallLayout::None, 22, 44, kColumns<20, kKl8>,
+     "Failed to insert KL8 record: {}"},
 }};
 
 }  // namespace catalogue
