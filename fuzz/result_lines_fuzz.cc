@@ -20,6 +20,7 @@
 #include "state/database/games.h"
 #include "state/database/number_list.h"
 #include "state/database/sqlite.h"
+#include "state/database/utf8.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ const tallyvane::database::Connection& database() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const LotterySource& game = LOTTERY_SOURCES[static_cast<std::uint8_t>(data[0] - '0') % LOTTERY_SOURCES.size()];
-  std::string body = to_utf8_lossy(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  std::string body = tallyvane::database::utf8_lossy(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   std::vector<ResultLine> lines;
   std::vector<std::string_view> split = split_lines(body);

@@ -71,17 +71,4 @@ std::vector<std::string_view> split_fields(std::string_view text) {
   return fields;
 }
 
-std::string to_utf8_lossy(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for_each_code_point(bytes, [&](size_t start, size_t next, UChar32 c) {
-    if (c < 0) {
-      text += "\xEF\xBF\xBD";
-    } else {
-      text.append(bytes.substr(start, next - start));
-    }
-  });
-  return text;
-}
-
 }  // namespace tallyvane::data_update

@@ -19,7 +19,4 @@ std::vector<std::string_view> split_lines(std::string_view text);
 // The pieces of `text` between runs of white space, none of them empty.
 std::vector<std::string_view> split_fields(std::string_view text);
 
-// `bytes` with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string to_utf8_lossy(std::string_view bytes);
-
 }  // namespace tallyvane::data_update
