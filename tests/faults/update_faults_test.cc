@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "commands/update/check.h"
+#include "commands/update/installer_file.h"
 #include "commands/update/test_directory.h"
 #include "draw_server.h"
 #include "fault_fixture.h"
@@ -90,8 +91,9 @@ TEST(ForgedInstaller, IsNeitherSavedNorStarted) {
     const std::string path = (temp.path() / "setup-0.0.9.exe").string();
     if (c.refusal.empty()) {
       ASSERT_TRUE(download.has_value()) << download.error();
-      EXPECT_EQ(*download, json(path).dump());
-      EXPECT_EQ(channel.answer("install_update", json{{"installerPath", path}}), app::Reply("null"));
+      const std::string saved = (update::private_folder(temp.path()).value() / "setup-0.0.9.exe").string();
+      EXPECT_EQ(*download, json(saved).dump());
+      EXPECT_EQ(channel.answer("install_update", json{{"installerPath", saved}}), app::Reply("null"));
       EXPECT_TRUE(update::wait_for_file(marker));
       ::testing::internal::GetCapturedStderr();
       continue;
@@ -110,6 +112,56 @@ TEST(ForgedInstaller, IsNeitherSavedNorStarted) {
     EXPECT_FALSE(fs::exists(marker));
     fs::remove(path);
   }
+  unsetenv("TMPDIR");
+}
+
+// A temporary directory that every account may write to, without the
+// sticky bit: whoever shares it may rename and replace what others put there.
+TEST(SwappedInstaller, IsNotStarted) {
+  Keys keys;
+  update::TestDirectory temp;
+  update::TestDirectory marks;
+  fs::permissions(temp.path(), fs::perms::all);
+  ASSERT_EQ(setenv("TMPDIR", temp.path().c_str(), 1), 0);
+  CommandChannel channel(configured_for(keys));
+  const fs::path good_mark = marks.path() / "good";
+  const fs::path evil_mark = marks.path() / "evil";
+  const std::string genuine = "#!/bin/sh\necho good > '" + good_mark.string() + "'\n";
+  const std::string evil = "#!/bin/sh\necho evil > '" + evil_mark.string() + "'\n";
+
+  http::LoopbackServer server;
+  server.server.Get("/dl/good.sh", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(genuine, "application/octet-stream");
+  });
+  const std::string signature = keys.sign(genuine);
+  server.server.Get("/dl/good.sh.minisig", [&](const httplib::Request&, httplib::Response& response) {
+    response.set_content(signature, "text/plain");
+  });
+  server.start();
+
+  ::testing::internal::CaptureStderr();
+  app::Reply download = channel.answer("download_update", json{{"url", server.url("/dl/good.sh")}});
+  ASSERT_TRUE(download.has_value()) << download.error();
+  const fs::path saved = json::parse(*download).get<std::string>();
+  EXPECT_EQ(saved.parent_path().parent_path(), temp.path());
+  EXPECT_EQ(fs::status(saved.parent_path()).permissions(), fs::perms::owner_all);
+
+  // What the other account would do: put its own program beside the saved one
+  // and rename it over it (mv -f .evil good.sh).
+  const fs::path other = saved.parent_path() / ".evil";
+  std::ofstream(other) << evil;
+  fs::permissions(other, fs::perms::owner_all);
+  fs::rename(other, saved);
+  app::Reply install = channel.answer("install_update", json{{"installerPath", saved.string()}});
+  ASSERT_FALSE(install.has_value());
+  EXPECT_EQ(install.error(), "Refusing to start " + saved.string() + ": it was changed after it was verified");
+
+  // The genuine installer, saved again, starts; the swapped one never did.
+  ASSERT_EQ(channel.answer("download_update", json{{"url", server.url("/dl/good.sh")}}), download);
+  EXPECT_EQ(channel.answer("install_update", json{{"installerPath", saved.string()}}), app::Reply("null"));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(update::wait_for_file(good_mark));
+  EXPECT_FALSE(fs::exists(evil_mark));
   unsetenv("TMPDIR");
 }
 

@@ -107,7 +107,9 @@ asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::
     directory = std::filesystem::temp_directory_path(error);
     if (error) co_return std::unexpected(fmt::format(kCreateFailedMessage, error.message()));
   }
-  std::string path = (directory / installer_file_name(url)).string();
+  auto folder = private_folder(directory);
+  if (!folder) co_return std::unexpected(fmt::format(kCreateFailedMessage, folder.error()));
+  std::string path = (*folder / installer_file_name(url)).string();
   fmt::print(stderr, kSavingLog, path);
 
   std::uint64_t ticket = verified.begin_replacing(path);
@@ -115,7 +117,7 @@ asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::
     std::string_view message = written.error().stage == WriteStage::Create ? kCreateFailedMessage : kWriteFailedMessage;
     co_return std::unexpected(fmt::format(fmt::runtime(message), written.error().message));
   }
-  verified.finish_replacing(path, ticket);
+  verified.finish_replacing(path, ticket, installer_digest(as_bytes(bytes)));
   fmt::print(stderr, kCompleteLog);
   co_return nlohmann::json(path).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -12,7 +12,8 @@
 namespace tallyvane::update {
 
 struct DownloadOptions {
-  // Where the installer is saved; the system's temporary directory when empty.
+  // The temporary directory, the system's when empty. The installer is saved
+  // in a folder of this run's own inside it.
   std::filesystem::path directory;
   // No total time-out; the transfer is given up when less than one byte per
   // second arrives for this long.
@@ -22,8 +23,9 @@ struct DownloadOptions {
 // Downloads the installer at `url` and its signature at `url` + ".minisig",
 // verifies it with `update_key` (base64 of a minisign public-key file, or
 // why the configuration gives none),
-// saves it in `options.directory` and answers the saved path as JSON. Only
-// then is the path recorded in `verified`.
+// saves it in this run's folder inside `options.directory` and answers the
+// saved path as JSON. Only then is the path recorded in `verified`, with the
+// digest of the verified bytes.
 asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::string, std::string> update_key,
                                             DownloadOptions options, VerifiedInstallers& verified);
 

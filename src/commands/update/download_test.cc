@@ -8,12 +8,15 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/read_until.hpp>
 #include <asio/write.hpp>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 
 #include "commands/update/commands.h"
 #include "commands/update/constants.h"
 #include "commands/update/install.h"
+#include "commands/update/installer_file.h"
 #include "commands/update/run_task.h"
 #include "commands/update/test_directory.h"
 #include "config/app_context.h"
@@ -28,6 +31,10 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using Keys = signature::fixture::MinisignKeys;
+
+std::span<const std::uint8_t> as_bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 // An installer that leaves a mark when it runs.
 std::string installer_script(const fs::path& marker, std::string_view word = "started") {
@@ -106,7 +113,8 @@ class DownloadTest : public ::testing::Test {
     return {std::move(reply), ::testing::internal::GetCapturedStderr()};
   }
   Answer download(const std::string& url) { return download(url, keys.public_key_setting()); }
-  std::string saved(const std::string& name) const { return (dir.path() / name).string(); }
+  // Where a download of an installer of this name saves it.
+  std::string saved(const std::string& name) const { return (private_folder(dir.path()).value() / name).string(); }
   static std::string json_text(const std::string& path) { return nlohmann::json(path).dump(); }
 
   Keys keys;
@@ -138,6 +146,12 @@ TEST_F(DownloadTest, SavesAVerifiedInstaller) {
     EXPECT_EQ(read_text(path), bytes);
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, S_IRWXU);
+    // In a folder of its own inside the temporary directory that only we may enter.
+    fs::path folder = fs::path(path).parent_path();
+    EXPECT_EQ(folder.parent_path(), dir.path());
+    ASSERT_EQ(::lstat(folder.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, S_IRWXU);
     EXPECT_TRUE(verified.contains(path));
     std::string size = c.chunked ? "0" : std::to_string(bytes.size());
@@ -290,6 +304,76 @@ TEST_F(DownloadTest, ASecondDownloadReplacesTheFile) {
   EXPECT_FALSE(install_update(path, verified).has_value());
 }
 
+TEST_F(DownloadTest, AnInstallerChangedAfterItsCheckIsNotStarted) {
+  TestDirectory marks;
+  const fs::path evil_mark = marks.path() / "evil";
+  const std::string evil = installer_script(evil_mark, "evil");
+  const fs::path good_mark = marks.path() / "good";
+  const std::string genuine = installer_script(good_mark);
+  server.publish("/dl/setup.sh", genuine, keys);
+  const std::string url = server.url("/dl/setup.sh");
+  const std::string path = saved("setup.sh");
+
+  auto place = [&](const fs::path& where, const std::string& bytes) {
+    ASSERT_TRUE(write_installer(where.string(), as_bytes(bytes)).has_value());
+  };
+  struct Case {
+    std::string name;
+    std::function<void()> change;
+  };
+  std::vector<Case> cases = {
+      {"another file renamed over it",
+       [&] {
+         fs::path other = fs::path(path).parent_path() / ".evil";
+         place(other, evil);
+         fs::rename(other, path);
+       }},
+      {"written into", [&] { std::ofstream(path, std::ios::binary | std::ios::trunc) << evil; }},
+      {"appended to",
+       [&] { std::ofstream(path, std::ios::binary | std::ios::app) << "echo evil > " << evil_mark << "\n"; }},
+      {"a symbolic link in its place",
+       [&] {
+         place(marks.path() / "evil.sh", evil);
+         fs::remove(path);
+         fs::create_symlink(marks.path() / "evil.sh", path);
+       }},
+      // Even the verified bytes are not started through a link: the file itself was replaced.
+      {"a symbolic link to a copy of it",
+       [&] {
+         place(marks.path() / "copy.sh", genuine);
+         fs::remove(path);
+         fs::create_symlink(marks.path() / "copy.sh", path);
+       }},
+  };
+  // Only the superuser can hand a file to another account.
+  if (::geteuid() == 0)
+    cases.push_back({"the same bytes owned by another user renamed over it", [&] {
+                       fs::path other = fs::path(path).parent_path() / ".foreign";
+                       place(other, genuine);
+                       ASSERT_EQ(::chown(other.c_str(), 65534, 65534), 0);
+                       fs::rename(other, path);
+                     }});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(download(url).reply, app::Reply(json_text(path)));
+    c.change();
+    ::testing::internal::CaptureStderr();
+    app::Reply reply = install_update(path, verified);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Update] Installing from: " + path + "\n");
+    EXPECT_EQ(reply,
+              app::Reply(std::unexpected("Refusing to start " + path + ": it was changed after it was verified")));
+
+    // The start itself works: the genuine installer, saved again, runs; what
+    // was put in its place never did.
+    fs::remove(good_mark);
+    ASSERT_EQ(download(url).reply, app::Reply(json_text(path)));
+    ASSERT_EQ(install_update(path, verified), app::Reply("null"));
+    EXPECT_TRUE(wait_for_file(good_mark));
+    EXPECT_FALSE(fs::exists(evil_mark));
+  }
+}
+
 TEST(UpdateCommandsTest, DownloadThenInstallWithTheConfiguredKey) {
   Keys keys;
   TestDirectory temp;
@@ -304,7 +388,7 @@ TEST(UpdateCommandsTest, DownloadThenInstallWithTheConfiguredKey) {
   auto application = app::Builder().build(std::move(context)).value();
 
   app::Reply reply = run_task(download_update_command(application->handle(), server.url("/dl/setup-0.0.9.exe")));
-  std::string path = (temp.path() / "setup-0.0.9.exe").string();
+  std::string path = (private_folder(temp.path()).value() / "setup-0.0.9.exe").string();
   ASSERT_EQ(reply, app::Reply(nlohmann::json(path).dump()));
   EXPECT_EQ(run_task(install_update_command(path)), app::Reply("null"));
   EXPECT_TRUE(wait_for_file(marks.path() / "first"));

@@ -1,14 +1,8 @@
 // Fixed data served in a plain browser, and the fallback after a failed command.
 
-export const mockLotteryTypes = [
-  { id: 'fc3d', name: '福彩3D', total_count: 8556 },
-  { id: 'qxc', name: '七星彩', total_count: 3305 },
-  { id: 'ssq', name: '双色球', total_count: 3418 },
-  { id: 'dlt', name: '大乐透', total_count: 2837 },
-  { id: 'kl8', name: '快乐8', total_count: 1869 },
-  { id: 'p3', name: '排列三', total_count: 7519 },
-  { id: 'p5', name: '排列五', total_count: 7523 },
-]
+import { GAMES } from '../games/games.js'
+
+export const mockLotteryTypes = GAMES.map(({ id, name, sampleCount }) => ({ id, name, total_count: sampleCount }))
 
 export const mockRecords = [
   {

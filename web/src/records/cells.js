@@ -1,20 +1,10 @@
 // What the records table derives from a record: balls, the draw date, the p5
 // number line, and the search over the loaded page.
 
-// `groups`: balls per colour group, in order; `colors`: each group's colour.
-const BALL_STYLES = {
-  ssq: { groups: [6, 1], colors: ['red', 'blue'], compact: false, singleDigit: false },
-  dlt: { groups: [5, 2], colors: ['red', 'blue'], compact: false, singleDigit: false },
-  fc3d: { groups: [3], colors: ['green'], compact: false, singleDigit: true },
-  kl8: { groups: [20], colors: ['green'], compact: true, singleDigit: false },
-  qxc: { groups: [7], colors: ['purple'], compact: false, singleDigit: true },
-  p3: { groups: [3], colors: ['orange'], compact: false, singleDigit: true },
-  p5: { groups: [5], colors: ['orange'], compact: false, singleDigit: true },
-}
-const OTHER_BALLS = { groups: [10], colors: ['gray'], compact: false, singleDigit: false }
+import { findGame } from '../games/games.js'
 
 export function ballStyle(type) {
-  return BALL_STYLES[type] ?? OTHER_BALLS
+  return findGame(type).balls
 }
 
 // Balls past the last group take the first group's colour.

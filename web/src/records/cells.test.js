@@ -43,6 +43,7 @@ describe('balls', () => {
     ['qxc: purple with leading zeros', 'qxc', [0, 14], [['00', 'lottery-ball purple-ball'], ['14', 'lottery-ball purple-ball']]],
     ['kl8: small green, plain text', 'kl8', [5, 80], [['5', 'lottery-ball green-ball compact'], ['80', 'lottery-ball green-ball compact']]],
     ['an unknown game: gray, plain text', 'xyz', [1, 2], [['1', 'lottery-ball gray-ball'], ['2', 'lottery-ball gray-ball']]],
+    ['a code named like an object property: gray', 'constructor', [1, 2], [['1', 'lottery-ball gray-ball'], ['2', 'lottery-ball gray-ball']]],
     [
       'balls past the last group take the first colour',
       'ssq',

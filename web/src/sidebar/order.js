@@ -1,20 +1,11 @@
 // How the game list is ordered and decorated, whatever order the native side uses.
 
-export const LOTTERY_ORDER = ['fc3d', 'qxc', 'ssq', 'dlt', 'kl8', 'p3', 'p5']
+import { GAMES, findGame } from '../games/games.js'
 
-export const lotteryIcons = {
-  fc3d: '🎱',
-  qxc: '⭐',
-  ssq: '🔴',
-  dlt: '🎯',
-  kl8: '🎲',
-  p3: '📊',
-  p5: '📈',
-}
-const OTHER_ICON = '🎰'
+export const LOTTERY_ORDER = GAMES.map((game) => game.id)
 
 export function lotteryIcon(id) {
-  return Object.hasOwn(lotteryIcons, id) ? lotteryIcons[id] : OTHER_ICON
+  return findGame(id).icon
 }
 
 // Known games by their fixed position, then unknown ones in list order

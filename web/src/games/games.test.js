@@ -1,5 +1,5 @@
 import { expect, it } from 'vitest'
-import { gameColumns } from './columns.js'
+import { gameColumns } from './games.js'
 
 const labels = (type) => gameColumns(type).map((c) => c.label)
 
@@ -12,6 +12,7 @@ it.each([
   ['p5', 4, ['投注总额', '中奖注数', '单注奖金', '开奖号'], []],
   ['qxc', 14, ['投注总额', '滚入下期特等奖池', '特等注数', '单注奖金', '一等注数'], ['五等注数', '单注奖金']],
   ['other', 4, ['销售额', '奖池', '一等奖', '二等奖'], []],
+  ['toString', 4, ['销售额', '奖池', '一等奖', '二等奖'], []],
 ])('%s has %i columns', (type, count, head, tail) => {
   const all = labels(type)
   expect(all).toHaveLength(count)
