@@ -12,9 +12,10 @@
 
 // The seven games, each once: what the queries read, what the
 // synchronisation downloads and writes, and which codes a page may ask for
-// all come from this table. Adding a game is one entry here (with its table
-// in db/schema.sql and its row in lottery_types); a record field that no
-// table has yet is one more name in record_fields.h.
+// all come from this table. Adding a game is one entry here, its table in
+// db/schema.sql with its row in lottery_types, and its entry in the page's
+// web/src/games/games.js; a record field that no table has yet is one more
+// name in record_fields.h.
 namespace tallyvane::database {
 
 // Which of a draw's numbers are also kept as lists of their own.
