@@ -31,10 +31,13 @@ constexpr bool starts_with_the_short_row(const Game& game) {
 
 // The row readers fill each record field at most once.
 constexpr bool fills_each_field_once(const Game& game) {
-  for (std::size_t i = 0; i < game.columns.size(); ++i) {
-    for (std::size_t k = i + 1; k < game.columns.size(); ++k) {
-      if (game.columns[i].name() == game.columns[k].name()) return false;
-    }
+  std::array<bool, kTextFieldCount> texts{};
+  std::array<bool, static_cast<std::size_t>(ColumnKind::Text)> fixed{};
+  for (const Column& column : game.columns) {
+    bool& seen =
+        is_text(column) ? texts[static_cast<std::size_t>(column.text)] : fixed[static_cast<std::size_t>(column.kind)];
+    if (seen) return false;
+    seen = true;
   }
   return true;
 }
@@ -66,12 +69,14 @@ constexpr bool has_its_ball_lists(const Game& game) {
 
 // Text columns read fields after the numbers, each its own.
 constexpr bool texts_follow_the_numbers(const Game& game) {
+  std::array<bool, 256> read{};
   for (const Column& column : game.columns) {
     if (!is_text(column)) continue;
-    if (column.width != 1 || column.line_field < 2 + game.number_count) return false;
-    for (const Column& other : game.columns) {
-      if (&other != &column && is_text(other) && other.line_field == column.line_field) return false;
+    if (column.width != 1 || column.line_field < 2 + game.number_count || column.line_field >= read.size()) {
+      return false;
     }
+    if (read[column.line_field]) return false;
+    read[column.line_field] = true;
   }
   return true;
 }
@@ -104,12 +109,14 @@ static_assert(each_game_is_sound());
 // Every text field of the record is the column of at least one game, so the
 // record holds nothing that no table can fill.
 constexpr bool every_text_field_has_a_column() {
-  for (std::size_t field = 0; field < kTextFieldCount; ++field) {
-    bool found = false;
-    for (const Game& game : games()) {
-      for (const Column& column : game.columns) found = found || (is_text(column) && column.text == TextField(field));
+  std::array<bool, kTextFieldCount> found{};
+  for (const Game& game : games()) {
+    for (const Column& column : game.columns) {
+      if (is_text(column)) found[static_cast<std::size_t>(column.text)] = true;
     }
-    if (!found) return false;
+  }
+  for (bool each : found) {
+    if (!each) return false;
   }
   return true;
 }
