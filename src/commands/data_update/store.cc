@@ -102,23 +102,32 @@ class Batch {
   std::optional<Statement> short_row_;
 };
 
-// The value of one column of a full row. Text fields are moved out of the
-// line: each is read by one column only.
-StatementValue column_value(const Column& column, ResultLine& line, std::span<const std::uint32_t> numbers) {
+// Appends the value of one column. Text fields are moved out of the line:
+// each is read by one column only.
+void append_value(std::vector<StatementValue>& values, const Column& column, ResultLine& line,
+                  std::span<const std::uint32_t> numbers) {
   switch (column.kind) {
     case ColumnKind::Period:
     case ColumnKind::Text:
-      return column.line_field < line.size() ? std::move(line[column.line_field]) : std::string(kMissingField);
+      if (column.line_field < line.size()) {
+        values.emplace_back(std::move(line[column.line_field]));
+      } else {
+        values.emplace_back(std::string(kMissingField));
+      }
+      return;
+    case ColumnKind::DrawDate:
+      values.emplace_back(normalize_draw_date(line[column.line_field]));
+      return;
     case ColumnKind::BlueBall:
-      return static_cast<std::int64_t>(numbers[column.line_field - 2]);
-    case ColumnKind::DrawDate:  // given by the caller
+      values.emplace_back(static_cast<std::int64_t>(numbers[column.line_field - 2]));
+      return;
     case ColumnKind::Numbers:
     case ColumnKind::RedBalls:
     case ColumnKind::FrontBalls:
     case ColumnKind::BackBalls:
-      break;
+      values.emplace_back(json_array(numbers.subspan(column.line_field - 2, column.width)));
+      return;
   }
-  return json_array(numbers.subspan(column.line_field - 2, column.width));
 }
 
 }  // namespace
@@ -134,7 +143,6 @@ std::expected<std::uint64_t, std::string> insert_records(const Connection& conne
   std::vector<StatementValue> values;
   for (ResultLine& line : lines) {
     if (line.size() < game.minimum_fields) continue;
-    std::string draw_date = normalize_draw_date(line[1]);
     numbers.clear();
     for (unsigned i = 0; i < game.number_count; ++i) {
       auto number = read_number(line[2 + i]);
@@ -146,13 +154,7 @@ std::expected<std::uint64_t, std::string> insert_records(const Connection& conne
     const Row row = line.size() >= game.full_row_fields ? Row::Full : Row::Short;
     const auto columns = row == Row::Full ? game.columns : game.columns.first(database::kShortRowColumns);
     values.clear();
-    for (const Column& column : columns) {
-      if (column.kind == ColumnKind::DrawDate) {
-        values.emplace_back(std::move(draw_date));
-      } else {
-        values.push_back(column_value(column, line, numbers));
-      }
-    }
+    for (const Column& column : columns) append_value(values, column, line, numbers);
     auto written = batch.write(row, values);
     if (!written) {
       (void)batch.commit();
