@@ -13,5 +13,9 @@ export default defineConfig({
   test: {
     environment: 'jsdom',
     include: ['src/**/*.test.js', 'tests/unit/**/*.test.js'],
+    // On a busy machine a jsdom test was seen to take 6 s: the default 5 s
+    // limit is no goal of these tests, only a guard against a hang.
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
   },
 })

@@ -66,10 +66,13 @@ std::expected<std::uint64_t, std::string> u64_argument(const json& args, std::st
   if (!value) return std::unexpected(missing(command, key));
   if (value->is_number_unsigned()) return value->get<std::uint64_t>();
   if (value->is_number_integer()) {
+    // The reader keeps a written minus sign only in the type: "0" reads as
+    // an unsigned number, "-0" as a signed zero, which is negative as written.
     const auto number = value->get<std::int64_t>();
-    if (number >= 0) return static_cast<std::uint64_t>(number);
-    return std::unexpected(
-        invalid_args(command, key, fmt::format("invalid value: integer `{}`, expected u64", number)));
+    if (number > 0) return static_cast<std::uint64_t>(number);
+    return std::unexpected(invalid_args(
+        command, key,
+        fmt::format("invalid value: integer `{}`, expected u64", number == 0 ? "-0" : fmt::to_string(number))));
   }
   return std::unexpected(invalid_args(command, key, invalid_type(*value, "u64")));
 }

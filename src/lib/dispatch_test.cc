@@ -28,6 +28,11 @@ TEST(Arguments, U64DecodingFollowsTheReaderRules) {
        "invalid args `page` for command `get_lottery_records`: invalid type: string \"3\", expected u64"},
       {R"({"page": -1})",
        "invalid args `page` for command `get_lottery_records`: invalid value: integer `-1`, expected u64"},
+      {R"({"page": -0})",
+       "invalid args `page` for command `get_lottery_records`: invalid value: integer `-0`, expected u64"},
+      {R"({"page": 0})", ""},
+      {R"({"page": -0.0})",
+       "invalid args `page` for command `get_lottery_records`: invalid type: floating point `-0.0`, expected u64"},
       {R"({"page": 1.5})",
        "invalid args `page` for command `get_lottery_records`: invalid type: floating point `1.5`, expected u64"},
       {R"({"page": 1e3})",
@@ -55,8 +60,10 @@ TEST(Arguments, U64DecodingFollowsTheReaderRules) {
 }
 
 TEST(Arguments, U64TakesANonNegativeSignedValue) {
-  // Values built in code rather than parsed from text are stored signed.
+  // Values built in code rather than parsed from text are stored signed. A
+  // signed zero is what "-0" reads as, so a zero built in code is unsigned.
   EXPECT_EQ(u64_argument(json{{"page", 7}}, "get_lottery_records", "page").value(), 7u);
+  EXPECT_EQ(u64_argument(json{{"page", 0u}}, "get_lottery_records", "page").value(), 0u);
   EXPECT_EQ(u64_argument(json{{"page", -7}}, "get_lottery_records", "page").error(),
             "invalid args `page` for command `get_lottery_records`: invalid value: integer `-7`, expected u64");
 }
@@ -102,8 +109,14 @@ class DispatchCalls : public ::testing::Test {
 };
 
 TEST_F(DispatchCalls, UnknownNamesAreRejectedAsSent) {
-  EXPECT_EQ(call("Get_lottery_types", json::object()).error(), "Command Get_lottery_types not found");
-  EXPECT_EQ(call("get_lottery_types ", json::object()).error(), "Command get_lottery_types  not found");
+  const std::pair<std::string, std::string> cases[] = {
+      {"Get_lottery_types", "Command Get_lottery_types not found"},
+      {"get_lottery_types ", "Command get_lottery_types  not found"},
+      {"get_lottery_type", "Command get_lottery_type not found"},
+      {"", "Command  not found"},
+      {std::string("get_lottery_types\0", 18), std::string("Command get_lottery_types\0 not found", 36)},
+  };
+  for (const auto& [name, message] : cases) EXPECT_EQ(call(name, json::object()).error(), message) << name;
 }
 
 TEST_F(DispatchCalls, TheFirstUnreadableArgumentRejectsTheCall) {

@@ -31,7 +31,8 @@ struct CallKind {
   std::string message;
 };
 
-json records_args(std::string_view code, int page, int page_size, bool descending) {
+// Unsigned, as the page's JSON text reads: a signed zero is what "-0" reads as.
+json records_args(std::string_view code, std::uint64_t page, std::uint64_t page_size, bool descending) {
   return {{"lotteryType", code}, {"page", page}, {"pageSize", page_size}, {"sortDesc", descending}};
 }
 

@@ -1,5 +1,5 @@
-// A data.db that cannot be written, or that another process keeps locked
-// past the busy time-out.
+// A data.db that cannot be written, that another process keeps locked past
+// the busy time-out, that is damaged, or whose disk is full.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -172,6 +172,51 @@ TEST(DamagedDataDb, CallsAndTheRunFailClearlyAndTheFileIsLeftAlone) {
     std::ifstream file("data.db", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), c.bytes) << "the file is as it was";
   }
+}
+
+// A game whose draws fill the disk keeps those that fit, as a commit per row
+// would, and fails; the games after it store. The p3 file holds a line too
+// big for the disk among small ones, so the other games still find room.
+TEST(FullDisk, TheGameKeepsTheRowsThatFitAndTheOthersStore) {
+  constexpr size_t kDiskBytes = 2 << 20;
+  constexpr int kFitting = 40;
+  ScratchDirectory scratch;
+  const std::map<std::string, Rows> before = create_database_with_draws("data.db");
+  DrawServer server;
+  serve_every_game(server);
+  std::string p3 = result_file("p3", kFitting, 2024001);
+  auto huge = make_line(std::to_string(2024001 + kFitting), 3, full_line_fields("p3"));
+  huge[5] = std::string(2 * kDiskBytes, '7');
+  p3 += fmt::format("{}\n", fmt::join(huge, " ")) + result_file("p3", 5, 2024002 + kFitting);
+  server.put_file("pl3_asc.txt", p3);
+
+  ChildProcess sync({"small-disk", std::to_string(kDiskBytes), scratch.path().string(), server.url()});
+  int status = sync.wait();
+  std::string log = sync.transcript();
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << log;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+  EXPECT_THAT(log,
+              HasSubstr("[DataUpdate] Failed to sync 排列三: Failed to insert p3 record: database or disk is full\n"));
+  EXPECT_THAT(log, HasSubstr("Total records updated: 24\n"));
+
+  std::map<std::string, Rows> after = contents(scratch.path() / "stored.db");
+  for (const LotterySource& source : LOTTERY_SOURCES) {
+    SCOPED_TRACE(source.code);
+    const Rows& rows = after[std::string(source.code)];
+    EXPECT_TRUE(keeps_every_row(before.at(std::string(source.code)), rows));
+    std::vector<std::string> periods;
+    for (const auto& row : rows) periods.push_back(row[0]);
+    int stored = source.code == "p3" ? kFitting : 4;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3; ++i) expected.push_back(std::to_string(kStoredBefore + i));
+    for (int i = 0; i < stored; ++i) expected.push_back(std::to_string(2024001 + i));
+    EXPECT_EQ(periods, expected);
+  }
+  // Every game but p3 is recorded as synchronised, with its count.
+  std::vector<std::string> recorded;
+  for (const auto& row : after["sync_status"]) recorded.push_back(fmt::format("{} {} {}", row[0], row[2], row[3]));
+  EXPECT_EQ(recorded, (std::vector<std::string>{"dlt 4 completed", "fc3d 4 completed", "kl8 4 completed",
+                                                "p5 4 completed", "qxc 4 completed", "ssq 4 completed"}));
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ enum class Fault {
   Truncated,     // declares more bytes than it sends, then closes
   ResetMidBody,  // sends half the body, then resets the connection
   ChunkedCut,    // chunked, ends without the last chunk
+  Chunked,       // chunked and whole: no declared length
 };
 
 struct Route {
@@ -123,6 +124,9 @@ class DrawServer {
           break;
         case Fault::ChunkedCut:
           out = head("200 OK", "Transfer-Encoding: chunked\r\n") + chunk(body);
+          break;
+        case Fault::Chunked:
+          out = head("200 OK", "Transfer-Encoding: chunked\r\n") + chunk(body) + "0\r\n\r\n";
           break;
       }
       co_await asio::async_write(socket, asio::buffer(out), asio::use_awaitable);

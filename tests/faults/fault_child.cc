@@ -8,6 +8,10 @@
 //     makes the calls one after another in <folder> through the program's
 //     dispatcher and writes each answer as "value: <json>" or
 //     "message: <text>".
+//   fault_child small-disk <bytes> <folder> <base-url>
+//     the same synchronisation on a tmpfs of <bytes>, in a mount namespace of
+//     its own, with a copy of <folder>/data.db; afterwards the copy is saved
+//     as <folder>/stored.db. Exits 3 when no tmpfs can be mounted here.
 //   fault_child hold-lock <data.db>
 //     takes an exclusive lock on <data.db>, writes "locked" and keeps it
 //     until its standard input ends.
@@ -17,9 +21,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <span>
 #include <string>
 
+#include "commands/data_update/small_disk.h"
 #include "commands/data_update/sync.h"
 #include "lib/dispatch.h"
 #include "lib/startup.h"
@@ -42,8 +48,25 @@ int sync(const char* folder, const char* base_url, bool unprivileged) {
   tallyvane::data_update::detail::SyncSettings settings;
   settings.base_url = base_url;
   settings.pause = std::chrono::milliseconds(0);
-  settings.request_timeout = std::chrono::seconds(20);
+  // Long enough for a result file at its bound on a busy machine.
+  settings.request_timeout = std::chrono::seconds(120);
   return tallyvane::tasks::run_to_end(tallyvane::data_update::detail::sync_all_lottery_data(settings)) ? 0 : 1;
+}
+
+int sync_on_small_disk(const char* bytes, const char* folder, const char* base_url) {
+  // Mounted before any thread starts, so every thread of the run sees it.
+  auto disk = tallyvane::data_update::testing::SmallDisk::mount(std::stoul(bytes));
+  if (!disk) {
+    fmt::print("cannot mount a small disk: {}\n", disk.error());
+    return 3;
+  }
+  std::filesystem::path outside(folder);
+  std::filesystem::path inside = (*disk)->path();
+  std::filesystem::copy_file(outside / "data.db", inside / "data.db");
+  int answer = sync(inside.c_str(), base_url, false);
+  std::filesystem::current_path(outside);
+  std::filesystem::copy_file(inside / "data.db", outside / "stored.db");
+  return answer;
 }
 
 int query(const char* folder, bool unprivileged, std::span<char*> calls) {
@@ -93,8 +116,9 @@ int main(int argc, char** argv) {
     return query(argv[2], unprivileged, std::span<char*>(argv + 3 + unprivileged, argv + argc));
   }
   if (mode == "hold-lock" && argc == 3) return hold_lock(argv[2]);
+  if (mode == "small-disk" && argc == 5) return sync_on_small_disk(argv[2], argv[3], argv[4]);
   fmt::print(stderr,
              "usage: fault_child sync <folder> <base-url> [unprivileged] | query <folder> [unprivileged] <name> "
-             "<json> ... | hold-lock <data.db>\n");
+             "<json> ... | hold-lock <data.db> | small-disk <bytes> <folder> <base-url>\n");
   return 2;
 }

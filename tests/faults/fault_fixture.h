@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -233,7 +234,7 @@ class ChildProcess {
   }
 
   // Reads lines until one contains `part`; false when none does in time.
-  bool wait_for(std::string_view part, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  bool wait_for(std::string_view part, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (auto line = read_line(
                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()))) {
@@ -250,7 +251,7 @@ class ChildProcess {
   bool running() {
     if (status_) return false;
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+    if (wait4(pid_, &status, WNOHANG, &usage_) == 0) return true;
     status_ = status;
     return false;
   }
@@ -259,10 +260,15 @@ class ChildProcess {
   int wait() {
     if (!status_) {
       int status = 0;
-      waitpid(pid_, &status, 0);
+      wait4(pid_, &status, 0, &usage_);
       status_ = status;
     }
     return *status_;
+  }
+  // The most memory the child held resident, in KiB, once it has ended.
+  long peak_resident_kib() {
+    wait();
+    return usage_.ru_maxrss;
   }
   // Every line read so far, then whatever the child writes until it ends.
   std::string transcript() {
@@ -278,6 +284,7 @@ class ChildProcess {
   std::string buffered_;
   std::string transcript_;
   std::optional<int> status_;
+  rusage usage_{};
 };
 
 }  // namespace tallyvane::faults

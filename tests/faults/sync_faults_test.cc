@@ -26,7 +26,10 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
     Fault fault;
     std::string target;   // of a redirect; "{file}" is a result file on this machine
     std::string message;  // what the failed game's line starts with; "{url}" is its file's address
+    std::string body;     // served in place of the game's file when not empty
   };
+  // Past the bound by one byte.
+  const std::string oversized(data_update::RESULT_FILE_MAX_BYTES + 1, '\n');
   const Case cases[] = {
       {"500 with a result file as its body", "ssq", Fault::ServerError, "", "HTTP 500 Internal Server Error for {url}"},
       {"redirect to file://", "dlt", Fault::Redirect, "file://{file}", "Failed to fetch data: "},
@@ -34,6 +37,12 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
       {"body shorter than its Content-Length", "p3", Fault::Truncated, "", "Failed to read response: "},
       {"connection reset in the middle of the body", "p5", Fault::ResetMidBody, "", "Failed to read response: "},
       {"chunked body without its last chunk", "kl8", Fault::ChunkedCut, "", "Failed to read response: "},
+      {"redirect to itself", "qxc", Fault::Redirect, "{self}", "Failed to fetch data: Maximum (10) redirects followed"},
+      {"body past the bound with its length", "ssq", Fault::None, "",
+       "Failed to read response: the declared body of 33554433 bytes is longer than the limit of 33554432 bytes",
+       oversized},
+      {"body past the bound without a length", "dlt", Fault::Chunked, "",
+       "Failed to read response: the body is longer than the limit of 33554432 bytes", oversized},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -54,11 +63,15 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
         if (auto at = route.target.find("{file}"); at != std::string::npos)
           route.target.replace(at, 6, local_file.string());
         faulty_url = server.url() + "/" + std::string(source.file_name);
+        if (route.target == "{self}") route.target = faulty_url;
+        if (!c.body.empty()) route.body = c.body;
       }
       server.put(std::string(source.file_name), route);
     }
 
     LoggedSync sync(server.url());
+    // A body of 32 MiB may take a while on a busy machine.
+    sync.settings.request_timeout = 120s;
     EXPECT_TRUE(sync.run());
 
     std::string message = c.message;
@@ -157,6 +170,56 @@ TEST(SyncKilledWhileStoring, LeavesAnIntactDatabaseWithEveryEarlierDraw) {
   EXPECT_EQ(single(connection->get(), "SELECT records_count FROM sync_status WHERE lottery_type = 'kl8'"),
             std::to_string(kBigBatch));
   EXPECT_EQ(single(connection->get(), "PRAGMA integrity_check"), "ok");
+}
+
+// A result file of exactly the bound made of `line` over and over, with
+// blank lines to fill what is left.
+std::string file_at_the_bound(std::string_view line) {
+  std::string text;
+  text.reserve(data_update::RESULT_FILE_MAX_BYTES);
+  while (text.size() + line.size() <= data_update::RESULT_FILE_MAX_BYTES) text += line;
+  text.append(data_update::RESULT_FILE_MAX_BYTES - text.size(), '\n');
+  return text;
+}
+
+// Runs one synchronisation in a child process whose p3 file is at the bound,
+// made of `line`; the run's peak resident memory must stay below 1 GiB.
+void expect_peak_below_one_gib(std::string_view line, int exit_code, std::uint64_t synced) {
+  ScratchDirectory scratch;
+  create_database(scratch.path() / "data.db");
+  DrawServer server;
+  server.put_file("pl3_asc.txt", file_at_the_bound(line));  // every other game: 404
+
+  ChildProcess child({"sync", scratch.path().string(), server.url()});
+  int status = child.wait();
+  std::string transcript = child.transcript();
+  ASSERT_TRUE(WIFEXITED(status)) << transcript;
+  EXPECT_EQ(WEXITSTATUS(status), exit_code) << transcript;
+  size_t lines = data_update::RESULT_FILE_MAX_BYTES / line.size();
+  EXPECT_THAT(transcript, ::testing::HasSubstr(fmt::format("Fetched {} records for p3", lines)));
+  EXPECT_THAT(transcript, ::testing::HasSubstr(fmt::format("排列三: Synced {} records", synced)));
+  long peak_mib = child.peak_resident_kib() / 1024;
+  std::printf("peak resident memory: %ld MiB\n", peak_mib);
+  ::testing::Test::RecordProperty("peak_resident_mib", static_cast<int>(peak_mib));
+  EXPECT_LT(peak_mib, 1024);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_SANITIZERS() GTEST_SKIP() << "a sanitizer's own memory is no measure of the program's"
+#else
+#define SKIP_UNDER_SANITIZERS() (void)0
+#endif
+
+// The shortest lines that count: three one-byte fields make a line the run
+// keeps (the store skips it); five make a p3 draw that is stored.
+TEST(SyncOfAFileAtTheBound, OfThreeFieldLinesPeaksBelowOneGiB) {
+  SKIP_UNDER_SANITIZERS();
+  expect_peak_below_one_gib("1 2 3\n", 1, 0);
+}
+
+TEST(SyncOfAFileAtTheBound, OfStoredFiveFieldLinesPeaksBelowOneGiB) {
+  SKIP_UNDER_SANITIZERS();
+  expect_peak_below_one_gib("1 2 3 4 5\n", 0, data_update::RESULT_FILE_MAX_BYTES / 10);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using tasks::run_to_end;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 using Keys = signature::fixture::MinisignKeys;
 
@@ -172,7 +174,13 @@ TEST(InstallerCutShort, IsNeitherSavedNorStarted) {
   CommandChannel channel(configured_for(keys));
   const std::string installer(64 * 1024, 'i');
   const std::string path = (temp.path() / "setup-0.0.9.exe").string();
-  for (Fault fault : {Fault::Truncated, Fault::ResetMidBody, Fault::ChunkedCut}) {
+  // The size that each answer's head declares.
+  const std::pair<Fault, size_t> faults[] = {
+      {Fault::Truncated, installer.size() + 4096},
+      {Fault::ResetMidBody, installer.size()},
+      {Fault::ChunkedCut, 0},
+  };
+  for (auto [fault, declared] : faults) {
     SCOPED_TRACE(static_cast<int>(fault));
     DrawServer server;
     Route route;
@@ -183,13 +191,37 @@ TEST(InstallerCutShort, IsNeitherSavedNorStarted) {
     ::testing::internal::CaptureStderr();
     app::Reply download = channel.answer("download_update", json{{"url", server.url() + "/dl/setup-0.0.9.exe"}});
     app::Reply install = channel.answer("install_update", json{{"installerPath", path}});
-    ::testing::internal::GetCapturedStderr();
+    std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(download.has_value());
     EXPECT_THAT(download.error(), StartsWith("Failed to download bytes: "));
+    // The head's size is logged although the body never came whole.
+    EXPECT_THAT(log, HasSubstr(fmt::format("[Update] Download size: {} bytes\n", declared)));
+    EXPECT_THAT(log, Not(HasSubstr("[Update] Downloaded")));
     EXPECT_TRUE(fs::is_empty(temp.path()));
     EXPECT_FALSE(install.has_value());
   }
   unsetenv("TMPDIR");
+}
+
+TEST(ManifestCutShort, LogsItsStatusAndFailsTheRead) {
+  const std::string manifest = R"({"version":"0.0.9","body":")" + std::string(8000, 'n') + R"("})";
+  for (Fault fault : {Fault::Truncated, Fault::ResetMidBody, Fault::ChunkedCut}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    DrawServer server;
+    Route route;
+    route.body = manifest;
+    route.fault = fault;
+    server.put("latest.json", route);
+    ::testing::internal::CaptureStderr();
+    update::ManifestSource source{.url = server.url() + "/latest.json"};
+    app::Reply reply = run_to_end(update::check_update_manual(std::move(source)));
+    std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(reply.has_value());
+    EXPECT_THAT(reply.error(), StartsWith("Failed to read response: "));
+    EXPECT_THAT(log, HasSubstr("[Update] Response status: 200 OK\n"));
+    EXPECT_THAT(log, Not(HasSubstr("Request failed")));
+    EXPECT_THAT(log, Not(HasSubstr("Response body")));
+  }
 }
 
 }  // namespace

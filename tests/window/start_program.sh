@@ -1,13 +1,37 @@
 # Sourced by the window scripts: starts $program with its output in $log,
 # its process id in $pid, and waits for its window "Tallyvane" ($window,
-# empty when none appeared in 30 s).
+# empty when none appeared within $deadline_seconds). With $program_input
+# naming a fifo, the program reads it as its standard input and the script
+# holds its writing end as descriptor 3: closing that ends the input.
 log=$(mktemp)
-"$program" >"$log" 2>&1 &
-pid=$!
+# On two fully loaded cores a step was seen to take 70 s.
+deadline_seconds=${DEADLINE_SECONDS:-180}
+if [ -n "${program_input:-}" ]; then
+  "$program" <"$program_input" >"$log" 2>&1 &
+  pid=$!
+  exec 3>"$program_input"
+else
+  "$program" >"$log" 2>&1 &
+  pid=$!
+fi
+started=$(date +%s)
+# Prints how long the program took to reach a step ("PAINTED", ...), also
+# to the file $WAITS_LOG when set, for timing a whole run of the tests.
+took() {
+  echo "$1 AFTER $(($(date +%s) - started)) s"
+  [ -z "${WAITS_LOG:-}" ] || echo "$(basename "$program") $1 AFTER $(($(date +%s) - started)) s" >>"$WAITS_LOG"
+}
+
+# True until $deadline_seconds have passed since start_deadline.
+start_deadline() { deadline=$(($(date +%s) + deadline_seconds)); }
+in_time() { [ "$(date +%s)" -lt "$deadline" ]; }
+
 # Polled rather than --sync: a search dies when a window vanishes under it.
 window=
-for _ in $(seq 1 150); do
+start_deadline
+while in_time && kill -0 "$pid" 2>/dev/null; do
   window=$(xdotool search --onlyvisible --name '^Tallyvane$' 2>/dev/null | head -n 1)
   [ -n "$window" ] && break
   sleep 0.2
 done
+[ -z "$window" ] || took WINDOW

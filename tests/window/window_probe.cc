@@ -1,6 +1,9 @@
 // A test program: the real web-view layer and application context, with a
 // small page of its own that exercises the command channel and reports what
 // it saw through the program command "probe_report" (printed to stdout).
+// The page closes its window once "probe_await_shot" answers, which happens
+// when a line or the end of standard input arrives: the test closes the
+// program's input once it has its screenshot.
 // With --failing-setup its setup hook fails instead.
 
 #include <brotli/encode.h>
@@ -65,6 +68,14 @@ bool probe_commands(app::Call& call) {
     fmt::print("PROBE {}\n", call.args.dump());
     std::fflush(stdout);
     call.reply.send(std::string("null"));
+    return true;
+  }
+  if (call.name == "probe_await_shot") {
+    std::thread([call = std::move(call)]() mutable {
+      char line[64];
+      (void)std::fgets(line, sizeof line, stdin);
+      call.reply.send(std::string("null"));
+    }).detach();
     return true;
   }
   return false;

@@ -108,6 +108,9 @@ TEST(Window, ThePageReachesTheHostAndTheProgramThroughTheChannel) {
   EXPECT_EQ(err("notProvided"), "Command plugin:tray|new is permitted but not provided by this application");
   EXPECT_EQ(err("shellFile"), "Failed to open file:///etc/passwd: only http, https and mailto addresses are opened");
   EXPECT_EQ(err("unknown"), "Command get_lottery_type not found");
+  EXPECT_EQ(err("emptyName"), "Command  not found");
+  // The text goes on past the NUL byte of the name.
+  EXPECT_EQ(err("nulName"), std::string("Command get_lottery_type\0s not found", 36));
   EXPECT_EQ(ok("echo"), (json{{"value", {1, "\u4e2d\u6587", nullptr}}}));
   EXPECT_EQ(ok("echoDefault"), json::object());
   // A nested frame has no bridge, and its message without the token is refused.

@@ -52,49 +52,123 @@ std::string json_array(std::span<const std::uint32_t> values) {
   return text;
 }
 
-// One game's rows share a transaction that is opened by the first row, so a
-// batch that writes nothing runs no statement at all. Each of the game's two
-// row statements is prepared once for the batch: preparing a statement of 84
-// columns costs far more than running it.
+// The statement values of one line's row, in the game's column order. The
+// line is read, not consumed, so that a game's lines can be written a second
+// time.
+class RowBuilder {
+ public:
+  explicit RowBuilder(const Game& game) : game_(game) {}
+
+  // False when the line is skipped; otherwise the row is ready until the next
+  // call.
+  bool build(const ResultLine& line) {
+    if (line.size() < game_.minimum_fields) return false;
+    numbers_.clear();
+    for (unsigned i = 0; i < game_.number_count; ++i) {
+      auto number = read_number(line[2 + i]);
+      if (!number) return false;
+      numbers_.push_back(*number);
+    }
+    row_ = line.size() >= game_.full_row_fields ? Row::Full : Row::Short;
+    values_.clear();
+    const auto columns = row_ == Row::Full ? game_.columns : game_.columns.first(database::kShortRowColumns);
+    for (const Column& column : columns) append(column, line);
+    return true;
+  }
+
+  Row row() const { return row_; }
+  std::span<const StatementValue> values() const { return values_; }
+
+ private:
+  void append(const Column& column, const ResultLine& line) {
+    const std::span<const std::uint32_t> numbers = numbers_;
+    switch (column.kind) {
+      case ColumnKind::Period:
+      case ColumnKind::Text:
+        values_.emplace_back(std::in_place_type<std::string>, column.line_field < line.size()
+                                                                  ? std::string_view(line[column.line_field])
+                                                                  : kMissingField);
+        return;
+      case ColumnKind::DrawDate:
+        values_.emplace_back(normalize_draw_date(line[column.line_field]));
+        return;
+      case ColumnKind::BlueBall:
+        values_.emplace_back(static_cast<std::int64_t>(numbers[column.line_field - 2]));
+        return;
+      case ColumnKind::Numbers:
+      case ColumnKind::RedBalls:
+      case ColumnKind::FrontBalls:
+      case ColumnKind::BackBalls:
+        values_.emplace_back(json_array(numbers.subspan(column.line_field - 2, column.width)));
+        return;
+    }
+  }
+
+  const Game& game_;
+  Row row_ = Row::Full;
+  std::vector<std::uint32_t> numbers_;
+  std::vector<StatementValue> values_;
+};
+
+// Writes a game's rows through the connection. Each of the game's two row
+// statements is prepared once for the batch: preparing a statement of 84
+// columns costs far more than running it. Rows go into one transaction, which
+// the first row opens, so a batch that writes nothing runs no statement; a
+// transaction still open when the batch ends is rolled back.
 class Batch {
  public:
   Batch(const Connection& connection, const Game& game) : connection_(connection), game_(game) {}
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
-  ~Batch() {
-    if (open_) (void)database::execute_statement(connection_, "ROLLBACK");
-  }
+  ~Batch() { roll_back(); }
 
-  std::expected<void, DbError> write(Row row, std::span<const StatementValue> values) {
+  // Into the transaction, opening it first when none is open.
+  std::expected<void, DbError> write(const RowBuilder& row) {
     if (!open_) {
       if (auto begun = database::execute_statement(connection_, "BEGIN"); !begun) return begun;
       open_ = true;
     }
-    std::optional<Statement>& statement = row == Row::Full ? full_row_ : short_row_;
-    if (!statement) {
-      auto prepared = Statement::prepare(connection_, database::insert_statement(game_, row));
-      if (!prepared) return std::unexpected(std::move(prepared).error());
-      statement = std::move(*prepared);
-    }
-    return statement->run(values);
+    return run(row);
   }
 
+  // Outside any transaction: the row is committed on its own.
+  std::expected<void, DbError> write_alone(const RowBuilder& row) { return run(row); }
+
+  // True while the transaction holds the rows written since it opened. A
+  // failed statement (a full disk, an I/O error, no memory) may have made
+  // SQLite roll it back by itself, taking those rows with it.
+  bool holds_rows() const { return open_ && !sqlite3_get_autocommit(connection_.get()); }
+
   std::expected<void, DbError> commit() {
-    full_row_.reset();
-    short_row_.reset();
     if (!open_) return {};
-    // A failed statement may have ended the transaction already, taking the
-    // earlier rows with it; there is nothing left to commit then.
-    if (sqlite3_get_autocommit(connection_.get())) {
+    if (!holds_rows()) {
       open_ = false;
-      return {};
+      return std::unexpected(DbError{"the transaction was rolled back"});
     }
     auto committed = database::execute_statement(connection_, "COMMIT");
     if (committed) open_ = false;
     return committed;
   }
 
+  // Ends the transaction without its rows; false when the connection is still
+  // inside one afterwards.
+  bool roll_back() {
+    if (holds_rows()) (void)database::execute_statement(connection_, "ROLLBACK");
+    open_ = false;
+    return sqlite3_get_autocommit(connection_.get());
+  }
+
  private:
+  std::expected<void, DbError> run(const RowBuilder& row) {
+    std::optional<Statement>& statement = row.row() == Row::Full ? full_row_ : short_row_;
+    if (!statement) {
+      auto prepared = Statement::prepare(connection_, database::insert_statement(game_, row.row()));
+      if (!prepared) return std::unexpected(std::move(prepared).error());
+      statement = std::move(*prepared);
+    }
+    return statement->run(row.values());
+  }
+
   const Connection& connection_;
   const Game& game_;
   bool open_ = false;
@@ -102,31 +176,30 @@ class Batch {
   std::optional<Statement> short_row_;
 };
 
-// Appends the value of one column. Text fields are moved out of the line:
-// each is read by one column only.
-void append_value(std::vector<StatementValue>& values, const Column& column, ResultLine& line,
-                  std::span<const std::uint32_t> numbers) {
-  switch (column.kind) {
-    case ColumnKind::Period:
-    case ColumnKind::Text:
-      if (column.line_field < line.size()) {
-        values.emplace_back(std::move(line[column.line_field]));
-      } else {
-        values.emplace_back(std::string(kMissingField));
-      }
-      return;
-    case ColumnKind::DrawDate:
-      values.emplace_back(normalize_draw_date(line[column.line_field]));
-      return;
-    case ColumnKind::BlueBall:
-      values.emplace_back(static_cast<std::int64_t>(numbers[column.line_field - 2]));
-      return;
-    case ColumnKind::Numbers:
-    case ColumnKind::RedBalls:
-    case ColumnKind::FrontBalls:
-    case ColumnKind::BackBalls:
-      values.emplace_back(json_array(numbers.subspan(column.line_field - 2, column.width)));
-      return;
+// How many rows the writing after a lost transaction commits at a time.
+constexpr size_t kReplayRows = 256;
+
+// Writes a game's lines again after the transaction that held them was lost,
+// keeping what a commit per row keeps: every row up to the first one that
+// cannot be stored on its own. Committing each row costs a sync of the disk,
+// so the rows go in transactions of kReplayRows, and only a transaction that
+// is lost as well is written again one row at a time.
+void write_again(Batch& batch, RowBuilder& row, std::span<const ResultLine> lines) {
+  while (!lines.empty()) {
+    size_t taken = 0;
+    bool failed = false;
+    for (size_t rows = 0; taken < lines.size() && rows < kReplayRows && !failed; ++taken) {
+      if (!row.build(lines[taken])) continue;
+      failed = !batch.write(row);
+      ++rows;
+    }
+    std::span<const ResultLine> chunk = lines.first(taken);
+    lines = lines.subspan(taken);
+    if (!failed && batch.commit()) continue;
+    if (!batch.roll_back()) return;
+    for (const ResultLine& line : chunk) {
+      if (row.build(line) && !batch.write_alone(row)) return;
+    }
   }
 }
 
@@ -134,36 +207,23 @@ void append_value(std::vector<StatementValue>& values, const Column& column, Res
 
 std::expected<std::uint64_t, std::string> insert_records(const Connection& connection, const Game& game,
                                                          std::vector<ResultLine> lines) {
-  auto failure = [&game](const DbError& error) {
-    return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), error.text));
-  };
+  RowBuilder row(game);
   Batch batch(connection, game);
   std::uint64_t count = 0;
-  std::vector<std::uint32_t> numbers;
-  std::vector<StatementValue> values;
-  for (ResultLine& line : lines) {
-    if (line.size() < game.minimum_fields) continue;
-    numbers.clear();
-    for (unsigned i = 0; i < game.number_count; ++i) {
-      auto number = read_number(line[2 + i]);
-      if (!number) break;
-      numbers.push_back(*number);
-    }
-    if (numbers.size() != game.number_count) continue;
-
-    const Row row = line.size() >= game.full_row_fields ? Row::Full : Row::Short;
-    const auto columns = row == Row::Full ? game.columns : game.columns.first(database::kShortRowColumns);
-    values.clear();
-    for (const Column& column : columns) append_value(values, column, line, numbers);
-    auto written = batch.write(row, values);
-    if (!written) {
-      (void)batch.commit();
-      return failure(written.error());
-    }
+  std::expected<void, DbError> written;
+  for (const ResultLine& line : lines) {
+    if (!row.build(line)) continue;
+    if (written = batch.write(row); !written) break;
     ++count;
   }
-  if (auto committed = batch.commit(); !committed) return failure(committed.error());
-  return count;
+  if (written) {
+    if (written = batch.commit(); written) return count;
+  } else if (batch.holds_rows() && batch.commit()) {
+    // The failed statement alone was undone; the rows before it are stored.
+    return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), written.error().text));
+  }
+  if (batch.roll_back()) write_again(batch, row, lines);
+  return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), written.error().text));
 }
 
 std::string normalize_draw_date(std::string_view text) {

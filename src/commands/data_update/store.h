@@ -11,11 +11,16 @@
 #include "state/database/sqlite.h"
 
 // Turning one game's result lines into rows of its table in data.db. Each
-// operation takes over the lines, writes them in one transaction through the
-// lent connection and returns how many rows it wrote, or the game's message.
-// When a row fails, the rows before it are committed and the rest are not
-// looked at. Lines too short for the game, or with a number that does not
-// read, are skipped without a trace.
+// operation takes over the lines, writes them through the lent connection and
+// returns how many rows it wrote, or the game's message. What stays stored is
+// what a commit per row keeps: the rows before the first row that fails; the
+// lines after it are not looked at. For speed the rows go into one
+// transaction. When that transaction is lost (SQLite rolled it back by itself
+// after a failed statement, as on a full disk, or its COMMIT failed), the
+// lines are written again in smaller commits, so that every row up to the
+// first one that cannot be stored on its own stays; the game still fails with
+// the message of the failure that lost the transaction. Lines too short for
+// the game, or with a number that does not read, are skipped without a trace.
 namespace tallyvane::data_update {
 
 // YYYYMMDD becomes YYYY-MM-DD; three "/"-pieces are joined by hyphens; any

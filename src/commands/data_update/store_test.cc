@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "commands/data_update/small_disk.h"
 #include "commands/data_update/sync_database.h"
 #include "commands/data_update/test_fixture.h"
 
@@ -262,6 +263,78 @@ TEST_F(StoreTest, FailingCommitFailsTheGame) {
   EXPECT_EQ(count, std::unexpected(std::string("Failed to insert P5 record: FOREIGN KEY constraint failed")));
   EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
   EXPECT_EQ(single(db.get(), "SELECT count(*) FROM p5"), "0");
+}
+
+std::vector<ResultLine> kl8_lines(int count) {
+  std::vector<ResultLine> lines;
+  for (int period = 1; period <= count; ++period) lines.push_back(make_line(std::to_string(period), 20, 122));
+  return lines;
+}
+
+// How many of `lines` a commit per row keeps: each stored on its own, until
+// one cannot be.
+int stored_one_at_a_time(const Connection& db, const std::vector<ResultLine>& lines) {
+  int kept = 0;
+  for (const ResultLine& line : lines) {
+    if (!insert_other_records(db, "kl8", {line}, 20)) break;
+    ++kept;
+  }
+  return kept;
+}
+
+// The periods of the kl8 rows as "count first-last".
+std::string kl8_periods(sqlite3* db) {
+  return single(db, "SELECT count(*) || ' ' || min(period + 0) || '-' || max(period + 0) FROM kl8");
+}
+
+// A file that may not grow past its page limit is full for the row that would
+// grow it, and SQLite rolls the whole transaction back by itself.
+TEST_F(StoreTest, ACappedFileKeepsTheRowsThatFit) {
+  // Room for a few dozen rows; syncs are left out, since they change nothing
+  // of what fits and would make each commit slow.
+  auto cap = [](sqlite3* connection) {
+    int pages = std::stoi(single(connection, "PRAGMA page_count"));
+    std::string sql = fmt::format("PRAGMA synchronous = OFF; PRAGMA max_page_count = {}", pages + 8);
+    ASSERT_EQ(sqlite3_exec(connection, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  };
+  Connection reference = create_database("reference.db");
+  cap(db.get());
+  cap(reference.get());
+  const std::vector<ResultLine> lines = kl8_lines(400);
+  int fitting = stored_one_at_a_time(reference, lines);
+  ASSERT_GT(fitting, 10);
+  ASSERT_LT(fitting, 400);
+
+  EXPECT_EQ(insert_other_records(db, "kl8", lines, 20),
+            std::unexpected(std::string("Failed to insert KL8 record: database or disk is full")));
+  EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
+  EXPECT_EQ(kl8_periods(db.get()), fmt::format("{} 1-{}", fitting, fitting));
+}
+
+// A tmpfs that fills while the game's transaction is open: SQLite loses the
+// whole transaction (when it spills pages to the file, or at COMMIT), and the
+// rows are written again, as many as a commit per row keeps.
+TEST(StoreOnAFullDisk, KeepsEveryRowThatFitsAndFailsTheGame) {
+  constexpr size_t kDiskBytes = 1 << 20;
+  auto disk = testing::SmallDisk::mount(kDiskBytes);
+  if (!disk) GTEST_SKIP() << disk.error();
+  auto reference_disk = testing::SmallDisk::mount(kDiskBytes);
+  ASSERT_TRUE(reference_disk.has_value()) << reference_disk.error();
+  Connection db = create_database((*disk)->path() / "data.db");
+  Connection reference = create_database((*reference_disk)->path() / "data.db");
+  const std::vector<ResultLine> lines = kl8_lines(4000);
+  int fitting = stored_one_at_a_time(reference, lines);
+  ASSERT_GT(fitting, 1000);
+  ASSERT_LT(fitting, 4000);
+
+  EXPECT_EQ(insert_other_records(db, "kl8", lines, 20),
+            std::unexpected(std::string("Failed to insert KL8 record: database or disk is full")));
+  EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
+  close_connection(std::move(db));
+  auto reopened = open_connection(((*disk)->path() / "data.db").string());
+  ASSERT_TRUE(reopened.has_value());
+  EXPECT_EQ(kl8_periods(reopened->get()), fmt::format("{} 1-{}", fitting, fitting));
+  EXPECT_EQ(single(reopened->get(), "PRAGMA integrity_check"), "ok");
 }
 
 TEST_F(StoreTest, EachGameNamesItsFailure) {

@@ -6,6 +6,7 @@
 #include <asio/this_coro.hpp>
 #include <asio/use_awaitable.hpp>
 #include <cstdio>
+#include <new>
 
 #include "commands/data_update/store.h"
 #include "commands/data_update/sync_database.h"
@@ -51,14 +52,34 @@ std::string text(std::string_view format, Args&&... args) {
   return fmt::format(fmt::runtime(format), std::forward<Args>(args)...);
 }
 
-std::vector<ResultLine> result_lines(std::string_view body) {
+// Memory goes mostly to the lines' own fields: the lines are counted first so
+// that the list is allocated once at its size, and no list of the text's
+// lines is made.
+std::vector<ResultLine> result_lines(std::string_view text) {
+  std::vector<std::string_view> fields;
+  size_t count = 0;
+  for_each_line(text, [&](std::string_view line) {
+    split_fields(line, fields);
+    if (fields.size() >= 3) ++count;
+  });
   std::vector<ResultLine> lines;
-  for (std::string_view line : split_lines(body)) {
-    std::vector<std::string_view> fields = split_fields(line);
-    if (fields.size() < 3) continue;
-    lines.emplace_back(fields.begin(), fields.end());
-  }
+  lines.reserve(count);
+  for_each_line(text, [&](std::string_view line) {
+    split_fields(line, fields);
+    if (fields.size() >= 3) lines.emplace_back(fields.begin(), fields.end());
+  });
   return lines;
+}
+
+std::expected<std::uint64_t, std::string> store_lines(const database::Connection& connection, const LotterySource& game,
+                                                      std::vector<ResultLine> lines) {
+  // Running out of memory fails this game as its store's failure does; the
+  // next game may well fit.
+  try {
+    return insert_records(connection, game, std::move(lines));
+  } catch (const std::bad_alloc& error) {
+    return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), error.what()));
+  }
 }
 
 }  // namespace
@@ -84,6 +105,7 @@ asio::awaitable<std::expected<std::vector<ResultLine>, std::string>> detail::fet
   {
     http::ClientOptions options;
     options.total_timeout = settings.request_timeout;
+    options.max_body_bytes = RESULT_FILE_MAX_BYTES;
     auto client = http::HttpClient::create(options);
     if (!client) co_return std::unexpected(text(kClientFailed, client.error()));
     // Started into a named awaitable: g++ 12 destroys the temporaries of a
@@ -97,10 +119,20 @@ asio::awaitable<std::expected<std::vector<ResultLine>, std::string>> detail::fet
     if (response->status < 200 || response->status > 299) {
       co_return std::unexpected(text(kHttpStatus, http::response_status(response->status), url));
     }
-    body = http::response_text(*response);
+    try {
+      body = http::response_text(*response);
+    } catch (const std::bad_alloc& error) {
+      co_return std::unexpected(text(kReadFailed, error.what()));
+    }
   }
-  std::vector<ResultLine> lines = result_lines(body);
-  settings.log(text(kFetched, lines.size(), code));
+  std::expected<std::vector<ResultLine>, std::string> lines;
+  try {
+    lines = result_lines(body);
+  } catch (const std::bad_alloc& error) {
+    co_return std::unexpected(text(kReadFailed, error.what()));
+  }
+  body = std::string();
+  settings.log(text(kFetched, lines->size(), code));
   co_return lines;
 }
 
@@ -113,7 +145,7 @@ asio::awaitable<std::expected<std::uint64_t, std::string>> detail::sync_lottery_
 
   auto connection = data_update::open_sync_database();
   if (!connection) co_return std::unexpected(std::move(connection).error());
-  auto count = insert_records(*connection, source, std::move(*lines));
+  auto count = store_lines(*connection, source, std::move(*lines));
   if (!count) co_return std::unexpected(std::move(count).error());
 
   const database::StatementValue values[] = {std::string(source.code), static_cast<std::int64_t>(*count)};

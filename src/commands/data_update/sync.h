@@ -17,6 +17,10 @@
 // the run itself cannot fail.
 namespace tallyvane::data_update {
 
+// The longest result file that is read. A real draw history is a few MB per
+// game; a longer body fails the game when it is read.
+inline constexpr std::uint64_t RESULT_FILE_MAX_BYTES = std::uint64_t(32) << 20;
+
 // Game code to the count recorded for it in this run (0 for a failed game).
 using SyncResults = std::unordered_map<std::string, std::uint64_t>;
 

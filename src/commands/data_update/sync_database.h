@@ -7,7 +7,8 @@
 #include "state/database/sqlite.h"
 
 // How the synchronisation finds and opens data.db: afresh for every game,
-// with its own list of places (database::SYNC_DATABASE_SEARCH).
+// with its own list of places (database::SYNC_DATABASE_SEARCH). Its
+// statements run through the queries' own SQLite layer (state/database/sqlite.h).
 namespace tallyvane::data_update {
 
 // The first of "data.db", "../data.db", "../../data.db" and "_up_/data.db"

@@ -211,7 +211,15 @@ TEST(SyncRun, GameOutcomesAndTheAnswer) {
   };
   const std::string short_lines = "\n \r\n\t\n2024001 20240105\n\xE3\x80\x80\n";
   const std::string unstorable = "1 2 3\n2024001 20240105 x 1 2\n";
+  const std::string past_the_bound = std::string(RESULT_FILE_MAX_BYTES - 5, ' ') + "1 2 3\n";
   const Case cases[] = {
+      {"a file past the bound",
+       {{"pl3_asc.txt", past_the_bound}},
+       true,
+       true,
+       {{"p3",
+         "Failed to read response: the declared body of 33554433 bytes is longer than the limit of 33554432 "
+         "bytes"}}},
       {"one file missing",
        {{"dlt_asc.txt", "<missing>"}},
        true,
@@ -285,10 +293,9 @@ TEST(SyncRun, GameOutcomesAndTheAnswer) {
         expected.insert(expected.end(), game.begin(), game.end());
       } else {
         auto game = game_log(source, url, 2, 0);
-        if (outcome.starts_with("HTTP")) {
+        if (outcome.starts_with("HTTP") || outcome.starts_with("Failed to read response")) {
           game.resize(2);
-          size_t at = outcome.find("{url}");
-          outcome.replace(at, 5, url);
+          if (size_t at = outcome.find("{url}"); at != std::string::npos) outcome.replace(at, 5, url);
         } else {
           game.resize(3);
         }
@@ -377,6 +384,61 @@ TEST(FetchResultLines, SplitsLinesAndFields) {
     ASSERT_TRUE(lines.has_value()) << lines.error();
     EXPECT_EQ(*lines, c.lines);
     EXPECT_EQ(sync.log.back(), fmt::format("[DataUpdate] Fetched {} records for p3", c.lines.size()));
+  }
+}
+
+TEST(FetchResultLines, ReadsFilesUpToTheBoundWhole) {
+  // Lines of 1 KiB: the bound holds a whole number of them.
+  std::string line = "2024001 20240105 " + std::string(1024 - 18, 'x') + "\n";
+  std::string at_the_bound;
+  at_the_bound.reserve(RESULT_FILE_MAX_BYTES + 1);
+  while (at_the_bound.size() < RESULT_FILE_MAX_BYTES) at_the_bound += line;
+  ASSERT_EQ(at_the_bound.size(), RESULT_FILE_MAX_BYTES);
+  const std::string past_the_bound = at_the_bound + "\n";
+
+  http::LoopbackServer server;
+  // "/declared/<which>" with Content-Length, "/streamed/<which>" in chunks without it.
+  server.server.Get(
+      R"(/(declared|streamed)/(at|past))", [&](const httplib::Request& request, httplib::Response& response) {
+        const std::string& body = request.matches[2] == "at" ? at_the_bound : past_the_bound;
+        if (request.matches[1] == "declared") {
+          response.set_content(body, "text/plain");
+          return;
+        }
+        response.set_chunked_content_provider("text/plain", [&body](size_t offset, httplib::DataSink& sink) {
+          size_t piece = std::min<size_t>(64 * 1024, body.size() - offset);
+          sink.write(body.data() + offset, piece);
+          if (offset + piece == body.size()) sink.done();
+          return true;
+        });
+      });
+  server.start();
+
+  struct Case {
+    std::string file;
+    std::string error;  // empty: every line arrives
+  };
+  const Case cases[] = {
+      {"declared/at", ""},
+      {"streamed/at", ""},
+      {"declared/past",
+       "Failed to read response: the declared body of 33554433 bytes is longer than the limit of 33554432 bytes"},
+      {"streamed/past", "Failed to read response: the body is longer than the limit of 33554432 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SyncRecorder sync(server.url());
+    sync.settings.request_timeout = 60s;
+    auto lines = run_to_end(detail::fetch_result_lines("p3", c.file, sync.settings));
+    if (!c.error.empty()) {
+      ASSERT_FALSE(lines.has_value());
+      EXPECT_EQ(lines.error(), c.error);
+      EXPECT_TRUE(sync.lines_with("Fetched").empty());
+      continue;
+    }
+    ASSERT_TRUE(lines.has_value()) << lines.error();
+    ASSERT_EQ(lines->size(), RESULT_FILE_MAX_BYTES / 1024);
+    EXPECT_EQ(lines->back(), (ResultLine{"2024001", "20240105", std::string(1024 - 18, 'x')}));
   }
 }
 

@@ -42,22 +42,18 @@ std::string_view trim_white_space(std::string_view text) {
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    size_t feed = text.find('\n');
-    if (feed == std::string_view::npos) {
-      lines.push_back(text);
-      break;
-    }
-    std::string_view line = text.substr(0, feed);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    lines.push_back(line);
-    text.remove_prefix(feed + 1);
-  }
+  for_each_line(text, [&](std::string_view line) { lines.push_back(line); });
   return lines;
 }
 
 std::vector<std::string_view> split_fields(std::string_view text) {
   std::vector<std::string_view> fields;
+  split_fields(text, fields);
+  return fields;
+}
+
+void split_fields(std::string_view text, std::vector<std::string_view>& fields) {
+  fields.clear();
   size_t field_start = std::string_view::npos;
   for_each_code_point(text, [&](size_t start, size_t, UChar32 c) {
     if (is_white_space(c)) {
@@ -68,7 +64,6 @@ std::vector<std::string_view> split_fields(std::string_view text) {
     }
   });
   if (field_start != std::string_view::npos) fields.push_back(text.substr(field_start));
-  return fields;
 }
 
 }  // namespace tallyvane::data_update

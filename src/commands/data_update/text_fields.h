@@ -18,5 +18,23 @@ std::vector<std::string_view> split_lines(std::string_view text);
 
 // The pieces of `text` between runs of white space, none of them empty.
 std::vector<std::string_view> split_fields(std::string_view text);
+// The same into `fields`, which is cleared first, so that its room is reused.
+void split_fields(std::string_view text, std::vector<std::string_view>& fields);
+
+// Calls `visit` with each line of `text` as `split_lines` finds them.
+template <typename Visit>
+void for_each_line(std::string_view text, Visit visit) {
+  while (!text.empty()) {
+    size_t feed = text.find('\n');
+    if (feed == std::string_view::npos) {
+      visit(text);
+      return;
+    }
+    std::string_view line = text.substr(0, feed);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    visit(line);
+    text.remove_prefix(feed + 1);
+  }
+}
 
 }  // namespace tallyvane::data_update

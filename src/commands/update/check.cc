@@ -37,7 +37,12 @@ constexpr std::string_view kFacilityUpdateLog = "Update available: {}\n";
 
 asio::awaitable<app::Reply> check_update_manual(ManifestSource source) {
   fmt::print(stderr, kStartingLog);
-  auto client = http::HttpClient::create(check_client_options(source.limits));
+  http::ClientOptions options = check_client_options(source.limits);
+  // Logged from the head, so that a body that fails still leaves the status.
+  options.on_head = [](const http::Response& head) {
+    fmt::print(stderr, kStatusLog, http::response_status(head.status));
+  };
+  auto client = http::HttpClient::create(std::move(options));
   if (!client) co_return std::unexpected(fmt::format(kBuildClientFailedMessage, client.error()));
   fmt::print(stderr, kFetchingLog, source.url);
 
@@ -48,10 +53,8 @@ asio::awaitable<app::Reply> check_update_manual(ManifestSource source) {
     co_return std::unexpected(fmt::format(kRequestFailedMessage, response.error().message));
   }
   if (!response) co_return std::unexpected(fmt::format(kReadFailedMessage, response.error().message));
-  std::string status = http::response_status(response->status);
-  fmt::print(stderr, kStatusLog, status);
   if (response->status < 200 || response->status > 299)
-    co_return std::unexpected(fmt::format(kHttpStatusMessage, status));
+    co_return std::unexpected(fmt::format(kHttpStatusMessage, http::response_status(response->status)));
 
   std::string body = http::response_text(*response);
   fmt::print(stderr, kBodyLog, body);

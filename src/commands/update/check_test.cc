@@ -148,6 +148,62 @@ TEST(CheckUpdateManualTest, TransportFailuresAreRequestFailures) {
   }
 }
 
+TEST(CheckUpdateManualTest, GivesUpPastItsBounds) {
+  static_assert(MANIFEST_MAX_BYTES == 1024 * 1024);
+  // A manifest of exactly the bound, and one byte more: a version padded with blanks.
+  auto manifest = [](size_t size) {
+    std::string text = R"({"version":"0.0.9"})";
+    return text + std::string(size - text.size(), ' ');
+  };
+  const std::string at_the_bound = manifest(MANIFEST_MAX_BYTES);
+  const std::string past_the_bound = manifest(MANIFEST_MAX_BYTES + 1);
+  http::LoopbackServer server;
+  server.server.Get(
+      R"(/(declared|streamed)/(at|past))", [&](const httplib::Request& request, httplib::Response& response) {
+        const std::string& body = request.matches[2] == "at" ? at_the_bound : past_the_bound;
+        if (request.matches[1] == "declared") {
+          response.set_content(body, "application/json");
+          return;
+        }
+        response.set_chunked_content_provider("application/json", [&body](size_t offset, httplib::DataSink& sink) {
+          size_t piece = std::min<size_t>(16 * 1024, body.size() - offset);
+          sink.write(body.data() + offset, piece);
+          if (offset + piece == body.size()) sink.done();
+          return true;
+        });
+      });
+  server.server.Get("/loop",
+                    [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/loop"); });
+  server.start();
+
+  struct Case {
+    std::string path;
+    std::string message;  // empty: the manifest is read
+  };
+  const Case cases[] = {
+      {"/declared/at", ""},
+      {"/streamed/at", ""},
+      {"/declared/past",
+       "Failed to read response: the declared body of 1048577 bytes is longer than the limit of 1048576 bytes"},
+      {"/streamed/past", "Failed to read response: the body is longer than the limit of 1048576 bytes"},
+      {"/loop", "Request failed: Maximum (10) redirects followed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    Answer answer = check_at(server.url(c.path));
+    if (c.message.empty()) {
+      ASSERT_TRUE(answer.reply.has_value()) << answer.reply.error();
+      EXPECT_THAT(*answer.reply, StartsWith(R"({"available":true,"version":"0.0.9")"));
+      continue;
+    }
+    ASSERT_FALSE(answer.reply.has_value());
+    EXPECT_EQ(answer.reply.error(), c.message);
+    bool head_arrived = c.path != "/loop";
+    EXPECT_EQ(answer.log.find("[Update] Response status: 200 OK\n") != std::string::npos, head_arrived);
+    EXPECT_THAT(answer.log, ::testing::Not(HasSubstr("Response body")));
+  }
+}
+
 TEST(CheckUpdateManualTest, FetchesThisPlatformsManifest) {
   EXPECT_EQ(UPDATE_MANIFEST_URL, TALLYVANE_UPDATE_BASE_URL "/software/quarrin/linux-x86_64/latest.json");
   EXPECT_EQ(BUILD_TARGET, "linux-x86_64");

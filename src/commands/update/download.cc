@@ -43,7 +43,7 @@ std::span<const std::uint8_t> as_bytes(const std::string& text) {
 
 asio::awaitable<std::expected<std::string, std::string>> fetch_signature(const std::string& url,
                                                                          std::chrono::seconds stall_limit) {
-  auto client = http::HttpClient::create(download_client_options(stall_limit));
+  auto client = http::HttpClient::create(download_client_options(stall_limit, SIGNATURE_MAX_BYTES));
   if (!client) co_return std::unexpected(client.error());
   std::vector<http::Header> headers = update_request_headers();
   auto response = co_await http::http_get(*client, url, std::move(headers));
@@ -85,7 +85,12 @@ asio::awaitable<std::expected<void, std::string>> verify_installer(
 asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::string, std::string> update_key,
                                             DownloadOptions options, VerifiedInstallers& verified) {
   fmt::print(stderr, kStartingLog, url);
-  auto client = http::HttpClient::create(download_client_options(options.stall_limit));
+  http::ClientOptions client_options = download_client_options(options.stall_limit, options.max_installer_bytes);
+  // Logged from the head, so that a body that fails still leaves the size.
+  client_options.on_head = [](const http::Response& head) {
+    if (head.status >= 200 && head.status <= 299) fmt::print(stderr, kSizeLog, head.content_length.value_or(0));
+  };
+  auto client = http::HttpClient::create(std::move(client_options));
   if (!client) co_return std::unexpected(fmt::format(kBuildClientFailedMessage, client.error()));
   std::vector<http::Header> headers = update_request_headers();
   auto response = co_await http::http_get(*client, url, std::move(headers));
@@ -94,7 +99,6 @@ asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::
   if (!response) co_return std::unexpected(fmt::format(kBytesFailedMessage, response.error().message));
   if (response->status < 200 || response->status > 299)
     co_return std::unexpected(fmt::format(kHttpStatusMessage, http::response_status(response->status)));
-  fmt::print(stderr, kSizeLog, response->content_length.value_or(0));
   std::string bytes = std::move(response->body);
   fmt::print(stderr, kDownloadedLog, bytes.size());
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "commands/update/constants.h"
 #include "commands/update/verified_installers.h"
 #include "platform/app/call.h"
 
@@ -15,9 +16,11 @@ struct DownloadOptions {
   // The temporary directory, the system's when empty. The installer is saved
   // in a folder of this run's own inside it.
   std::filesystem::path directory;
-  // No total time-out; the transfer is given up when less than one byte per
-  // second arrives for this long.
-  std::chrono::seconds stall_limit{60};
+  // No total time-out; the transfer is given up when fewer than
+  // DOWNLOAD_LOW_SPEED_BYTES_PER_SECOND arrive for this long.
+  std::chrono::seconds stall_limit = DOWNLOAD_LOW_SPEED_TIME;
+  // The largest installer that is read.
+  std::uint64_t max_installer_bytes = INSTALLER_MAX_BYTES;
 };
 
 // Downloads the installer at `url` and its signature at `url` + ".minisig",

@@ -107,9 +107,11 @@ class DownloadTest : public ::testing::Test {
  protected:
   Answer download(const std::string& url, std::expected<std::string, std::string> key,
                   std::chrono::seconds stall_limit = std::chrono::seconds(60)) {
+    return download_with(url, std::move(key), {.directory = dir.path(), .stall_limit = stall_limit});
+  }
+  Answer download_with(const std::string& url, std::expected<std::string, std::string> key, DownloadOptions options) {
     ::testing::internal::CaptureStderr();
-    app::Reply reply =
-        run_task(download_update(url, std::move(key), {.directory = dir.path(), .stall_limit = stall_limit}, verified));
+    app::Reply reply = run_task(download_update(url, std::move(key), std::move(options), verified));
     return {std::move(reply), ::testing::internal::GetCapturedStderr()};
   }
   Answer download(const std::string& url) { return download(url, keys.public_key_setting()); }
@@ -274,6 +276,100 @@ TEST_F(DownloadTest, FailsOnTheWayIn) {
   Answer answer = download(stalling.url(), keys.public_key_setting(), std::chrono::seconds(1));
   ASSERT_FALSE(answer.reply.has_value());
   EXPECT_THAT(answer.reply.error(), StartsWith("Failed to download bytes: "));
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+// Answers one request with `head`, then sends `piece` every 100 ms until the
+// client goes away.
+struct TricklingServer {
+  explicit TricklingServer(std::string head, std::string piece) : head(std::move(head)), piece(std::move(piece)) {}
+  std::string head;
+  std::string piece;
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor{io, {asio::ip::make_address("127.0.0.1"), 0}};
+  std::thread thread{[this] {
+    asio::ip::tcp::socket socket(io);
+    acceptor.accept(socket);
+    std::string request;
+    asio::read_until(socket, asio::dynamic_buffer(request), "\r\n\r\n");
+    asio::error_code error;
+    asio::write(socket, asio::buffer(head), error);
+    while (!error && !piece.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      asio::write(socket, asio::buffer(piece), error);
+    }
+  }};
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/t.exe"; }
+  ~TricklingServer() { thread.join(); }
+};
+
+TEST_F(DownloadTest, GivesUpPastItsBounds) {
+  static_assert(INSTALLER_MAX_BYTES == 1024 * 1024 * 1024);
+  static_assert(SIGNATURE_MAX_BYTES == 64 * 1024);
+  static_assert(DOWNLOAD_LOW_SPEED_BYTES_PER_SECOND == 1024);
+  DownloadOptions program;
+  EXPECT_EQ(program.max_installer_bytes, INSTALLER_MAX_BYTES);
+  EXPECT_EQ(program.stall_limit, std::chrono::seconds(60));
+
+  http::LoopbackServer loop;
+  loop.server.Get("/loop.exe",
+                  [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/loop.exe"); });
+  loop.start();
+  server.publish("/dl/big.exe", std::string(64 * 1024 + 1, 'i'), keys, std::nullopt, true);
+  server.put("/dl/signed.exe", {.body = "installer"});
+  server.put("/dl/signed.exe.minisig", {.body = std::string(SIGNATURE_MAX_BYTES + 1, 's')});
+  // Declares one byte more than the bound, sends nothing of it.
+  TricklingServer declared("HTTP/1.1 200 OK\r\nContent-Length: 1073741825\r\n\r\n", "");
+  // 500 bytes a second: far above the old one byte, below 1 KiB.
+  TricklingServer trickle("HTTP/1.1 200 OK\r\nContent-Length: 1000000\r\n\r\n", std::string(50, 't'));
+
+  struct Case {
+    std::string name;
+    std::string url;
+    DownloadOptions options;
+    std::string message;
+    std::string size_log;  // empty: none
+  };
+  const Case cases[] = {
+      {"installer declared past the bound",
+       declared.url(),
+       {.directory = dir.path()},
+       "Failed to download bytes: the declared body of 1073741825 bytes is longer than the limit of 1073741824 bytes",
+       "[Update] Download size: 1073741825 bytes\n"},
+      {"installer streamed past the bound",
+       server.url("/dl/big.exe"),
+       {.directory = dir.path(), .max_installer_bytes = 64 * 1024},
+       "Failed to download bytes: the body is longer than the limit of 65536 bytes",
+       "[Update] Download size: 0 bytes\n"},
+      {"signature past its bound",
+       server.url("/dl/signed.exe"),
+       {.directory = dir.path()},
+       "Failed to download installer signature: the declared body of 65537 bytes is longer than the limit of 65536 "
+       "bytes",
+       "[Update] Download size: 9 bytes\n"},
+      {"redirect loop",
+       loop.url("/loop.exe"),
+       {.directory = dir.path()},
+       "Download request failed: Maximum (10) redirects followed",
+       ""},
+      {"trickle",
+       trickle.url(),
+       {.directory = dir.path(), .stall_limit = std::chrono::seconds(2)},
+       "Failed to download bytes: Operation too slow. Less than 1024 bytes/sec transferred the last 2 seconds",
+       "[Update] Download size: 1000000 bytes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer answer = download_with(c.url, keys.public_key_setting(), c.options);
+    ASSERT_FALSE(answer.reply.has_value());
+    EXPECT_EQ(answer.reply.error(), c.message);
+    if (c.size_log.empty()) {
+      EXPECT_THAT(answer.log, ::testing::Not(HasSubstr("Download size")));
+    } else {
+      EXPECT_THAT(answer.log, HasSubstr(c.size_log));
+    }
+    EXPECT_THAT(answer.log, ::testing::Not(HasSubstr("Saving to")));
+  }
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 

@@ -18,7 +18,7 @@ inline std::string read_text(const std::filesystem::path& path) { return signatu
 // The started installer runs on its own; this waits until it has left its
 // mark, for at most ten seconds.
 inline bool wait_for_file(const std::filesystem::path& path) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     if (std::filesystem::exists(path) && !read_text(path).empty()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,6 +1,7 @@
 #include "platform/http/http_client.h"
 
 #include <curl/curl.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <asio/associated_executor.hpp>
@@ -10,6 +11,8 @@
 #include <asio/use_awaitable.hpp>
 #include <charconv>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -51,12 +54,54 @@ std::string_view trim_ascii(std::string_view text) {
 // hands over the heads of interim and redirect responses too; each status
 // line starts the record afresh.
 struct Transfer {
-  bool read_error_body = false;
+  const ClientOptions& options;
   Response response;
   bool has_location = false;
   bool final_head_complete = false;
   bool skipped_body = false;
+  // Why we stopped the transfer ourselves, when we did.
+  std::optional<std::string> failure;
 };
+
+std::string body_too_long(std::uint64_t limit) {
+  return fmt::format("the body is longer than the limit of {} bytes", limit);
+}
+
+// The final head is complete: tells the caller, then decides whether the
+// body is read. False stops the transfer.
+bool finish_head(Transfer& transfer) {
+  transfer.final_head_complete = true;
+  const ClientOptions& options = transfer.options;
+  const Response& response = transfer.response;
+  // Exceptions must not cross curl's C frames.
+  try {
+    if (options.on_head) options.on_head(response);
+  } catch (const std::exception& error) {
+    transfer.failure = error.what();
+    return false;
+  }
+  bool success = response.status >= 200 && response.status < 300;
+  if (!success && !options.read_error_body) {
+    transfer.skipped_body = true;
+    return false;
+  }
+  if (response.content_length && *response.content_length > options.max_body_bytes) {
+    transfer.failure = fmt::format("the declared body of {} bytes is longer than the limit of {} bytes",
+                                   *response.content_length, options.max_body_bytes);
+    return false;
+  }
+  if (response.content_length) {
+    // Within the bound, so one allocation of the declared size is safe; it
+    // saves the copies of a growing buffer.
+    try {
+      transfer.response.body.reserve(*response.content_length);
+    } catch (const std::bad_alloc& error) {
+      transfer.failure = error.what();
+      return false;
+    }
+  }
+  return true;
+}
 
 void begin_head(Transfer& transfer, std::string_view status_line) {
   transfer.response = Response{};
@@ -92,17 +137,12 @@ size_t on_header(char* data, size_t one, size_t size, void* user) {
   if (line.starts_with("HTTP/")) {
     begin_head(transfer, line);
   } else if (trim_ascii(line).empty()) {
+    // The end of trailers after a chunked body comes here too.
+    if (transfer.final_head_complete) return one * size;
     long status = transfer.response.status;
     bool interim = status >= 100 && status < 200;
     bool redirect = status >= 300 && status < 400 && transfer.has_location;
-    if (!interim && !redirect) {
-      transfer.final_head_complete = true;
-      bool success = status >= 200 && status < 300;
-      if (!success && !transfer.read_error_body) {
-        transfer.skipped_body = true;
-        return 0;
-      }
-    }
+    if (!interim && !redirect && !finish_head(transfer)) return 0;
   } else {
     read_header_field(transfer, line);
   }
@@ -113,9 +153,20 @@ size_t on_body(char* data, size_t one, size_t size, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   // A body that comes without a head we saw complete (HTTP/0.9, say) still
   // counts as a response that arrived.
-  transfer.final_head_complete = true;
-  transfer.response.body.append(data, one * size);
-  return one * size;
+  if (!transfer.final_head_complete && !finish_head(transfer)) return 0;
+  std::string& body = transfer.response.body;
+  size_t length = one * size;
+  if (length > transfer.options.max_body_bytes - body.size()) {
+    transfer.failure = body_too_long(transfer.options.max_body_bytes);
+    return 0;
+  }
+  try {
+    body.append(data, length);
+  } catch (const std::bad_alloc& error) {
+    transfer.failure = error.what();
+    return 0;
+  }
+  return length;
 }
 
 // Curl's own request headers that we replace by nothing unless the caller
@@ -155,8 +206,7 @@ Result perform_get(HttpClient::Handle& handle, std::string_view url, const std::
   CURL* curl = handle.curl.get();
   const ClientOptions& options = handle.options;
 
-  Transfer transfer;
-  transfer.read_error_body = options.read_error_body;
+  Transfer transfer{.options = options};
   char error_text[CURL_ERROR_SIZE] = {};
   SlistPtr header_list = build_header_list(headers);
   std::string url_text(url);
@@ -167,6 +217,7 @@ Result perform_get(HttpClient::Handle& handle, std::string_view url, const std::
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kAllowedProtocols);
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kAllowedProtocols);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
@@ -192,6 +243,7 @@ Result perform_get(HttpClient::Handle& handle, std::string_view url, const std::
   if (code == CURLE_OK || (code == CURLE_WRITE_ERROR && transfer.skipped_body)) {
     return std::move(transfer.response);
   }
+  if (transfer.failure) return std::unexpected(HttpError{ErrorKind::Body, std::move(*transfer.failure)});
   std::string message = error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(code));
   ErrorKind kind = transfer.final_head_complete ? ErrorKind::Body : ErrorKind::Send;
   return std::unexpected(HttpError{kind, std::move(message)});

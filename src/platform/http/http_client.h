@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,12 +15,22 @@
 // https only (redirects included), errors as values.
 namespace tallyvane::http {
 
+// Every exchange follows at most this many redirects; curl itself sets no
+// limit, and a server that redirects to itself would hold a request for ever.
+inline constexpr long MAX_REDIRECTS = 10;
+
 struct LowSpeedLimit {
   long bytes_per_second = 1;
   std::chrono::seconds duration{60};
 };
 
+struct Response;
+
 struct ClientOptions {
+  // The longest body that is read. A longer one ends the exchange with a body
+  // failure: at its head when Content-Length declares more, otherwise as soon
+  // as more has arrived. No body is read without a bound.
+  std::uint64_t max_body_bytes = 0;
   // From the start of connecting until the body has been read to its end.
   std::optional<std::chrono::milliseconds> total_timeout;
   std::optional<std::chrono::milliseconds> connect_timeout;
@@ -28,6 +39,10 @@ struct ClientOptions {
   // A response outside 200-299 normally ends the exchange at its head; set
   // this to read such a body as well.
   bool read_error_body = false;
+  // Called once the head of the final response has arrived, before its body
+  // is read (status, Content-Type and Content-Length are known; the body is
+  // empty). It runs on the thread of the transfer.
+  std::function<void(const Response& head)> on_head;
 };
 
 struct Header {

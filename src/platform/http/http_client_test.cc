@@ -22,13 +22,20 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ClientOptions total_timeout(std::chrono::milliseconds limit) {
+// Bodies up to 1 MiB.
+ClientOptions bounded(std::uint64_t max_body_bytes = 1 << 20) {
   ClientOptions options;
+  options.max_body_bytes = max_body_bytes;
+  return options;
+}
+
+ClientOptions total_timeout(std::chrono::milliseconds limit) {
+  ClientOptions options = bounded();
   options.total_timeout = limit;
   return options;
 }
 
-Result get(const std::string& url, ClientOptions options = {}, std::vector<Header> headers = {}) {
+Result get(const std::string& url, ClientOptions options = bounded(), std::vector<Header> headers = {}) {
   auto client = HttpClient::create(options);
   EXPECT_TRUE(client.has_value());
   return client->get_blocking(url, headers);
@@ -62,7 +69,7 @@ TEST(HttpClient, SendsExactlyTheGivenHeadersInOrder) {
   };
   for (const Case& c : cases) {
     RawRequestCatcher catcher;
-    auto result = get(catcher.url(), {}, c.headers);
+    auto result = get(catcher.url(), bounded(), c.headers);
     ASSERT_TRUE(result.has_value()) << result.error().message;
     EXPECT_EQ(result->body, "ok");
     std::string port = std::to_string(catcher.acceptor.local_endpoint().port());
@@ -106,7 +113,7 @@ TEST(HttpClient, ReportsStatusHeadAndBody) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    ClientOptions options;
+    ClientOptions options = bounded();
     options.read_error_body = c.read_error_body;
     auto result = get(server.url(c.path), options);
     ASSERT_TRUE(result.has_value()) << result.error().message;
@@ -115,6 +122,151 @@ TEST(HttpClient, ReportsStatusHeadAndBody) {
     EXPECT_EQ(result->content_length, c.length);
     EXPECT_EQ(result->body, c.body);
   }
+}
+
+TEST(HttpClient, ReadsNoBodyPastItsBound) {
+  LoopbackServer server;
+  // "/declared/N" and "/streamed/N": N bytes with and without Content-Length.
+  server.server.Get(R"(/(declared|streamed)/(\d+))", [](const httplib::Request& request, httplib::Response& res) {
+    std::string body(std::stoul(request.matches[2]), 'b');
+    if (request.matches[1] == "declared") {
+      res.set_content(body, "text/plain");
+      return;
+    }
+    res.set_chunked_content_provider("text/plain", [body](size_t offset, httplib::DataSink& sink) {
+      // In pieces, so that the bound is met while the body arrives.
+      size_t piece = std::min<size_t>(100, body.size() - offset);
+      if (piece > 0) sink.write(body.data() + offset, piece);
+      if (offset + piece == body.size()) sink.done();
+      return true;
+    });
+  });
+  server.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+    res.status = 404;
+    res.set_content(std::string(5000, 'm'), "text/plain");
+  });
+  server.start();
+
+  struct Case {
+    std::string path;
+    std::string error;  // empty: the whole body arrives
+  };
+  const Case cases[] = {
+      {"/declared/1000", ""},
+      {"/streamed/1000", ""},
+      {"/declared/1001", "the declared body of 1001 bytes is longer than the limit of 1000 bytes"},
+      {"/streamed/1001", "the body is longer than the limit of 1000 bytes"},
+      {"/streamed/100000", "the body is longer than the limit of 1000 bytes"},
+      // A body that is not read is not measured.
+      {"/missing", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto result = get(server.url(c.path), bounded(1000));
+    if (c.error.empty()) {
+      ASSERT_TRUE(result.has_value()) << result.error().message;
+      if (result->status == 200) EXPECT_EQ(result->body, std::string(1000, 'b'));
+      continue;
+    }
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, ErrorKind::Body);
+    EXPECT_EQ(result.error().message, c.error);
+  }
+}
+
+TEST(HttpClient, FollowsAtMostTenRedirects) {
+  LoopbackServer server;
+  std::atomic<int> loop_requests = 0;
+  // "/hop/N" redirects N times before it answers.
+  server.server.Get(R"(/hop/(\d+))", [](const httplib::Request& request, httplib::Response& res) {
+    int left = std::stoi(request.matches[1]);
+    if (left == 0) {
+      res.set_content("end", "text/plain");
+      return;
+    }
+    res.set_redirect("/hop/" + std::to_string(left - 1));
+  });
+  server.server.Get("/loop", [&](const httplib::Request&, httplib::Response& res) {
+    ++loop_requests;
+    res.set_redirect("/loop");
+  });
+  server.start();
+  static_assert(MAX_REDIRECTS == 10);
+
+  auto ten = get(server.url("/hop/10"));
+  ASSERT_TRUE(ten.has_value()) << ten.error().message;
+  EXPECT_EQ(ten->body, "end");
+
+  for (const std::string path : {"/hop/11", "/loop"}) {
+    SCOPED_TRACE(path);
+    auto result = get(server.url(path));
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, ErrorKind::Send);
+    EXPECT_EQ(result.error().message, "Maximum (10) redirects followed");
+  }
+  EXPECT_EQ(loop_requests, 11) << "the first request and ten redirects";
+}
+
+// Answers one request with `head` and `body`, then closes the connection.
+struct RawAnswer {
+  explicit RawAnswer(std::string answer) : answer(std::move(answer)) {}
+  std::string answer;
+  asio::io_context io;
+  asio::ip::tcp::acceptor acceptor{io, {asio::ip::make_address("127.0.0.1"), 0}};
+  std::thread thread{[this] {
+    asio::ip::tcp::socket socket(io);
+    acceptor.accept(socket);
+    std::string head;
+    asio::read_until(socket, asio::dynamic_buffer(head), "\r\n\r\n");
+    asio::write(socket, asio::buffer(answer));
+  }};
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/f"; }
+  ~RawAnswer() { thread.join(); }
+};
+
+TEST(HttpClient, TellsTheHeadBeforeItsBodyIsRead) {
+  LoopbackServer server;
+  server.server.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/x"); });
+  server.server.Get("/moved", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+  server.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+  server.start();
+
+  struct Head {
+    long status;
+    std::optional<std::uint64_t> length;
+    std::string content_type;
+    bool body_empty;
+  };
+  std::vector<Head> heads;
+  ClientOptions options = bounded();
+  options.on_head = [&](const Response& head) {
+    heads.push_back({head.status, head.content_length, head.content_type, head.body.empty()});
+  };
+
+  // A body cut short: its head has been told all the same.
+  RawAnswer cut("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n\r\nonly ten b");
+  auto result = get(cut.url(), options);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().kind, ErrorKind::Body);
+  ASSERT_EQ(heads.size(), 1u);
+  EXPECT_EQ(heads[0].status, 200);
+  EXPECT_EQ(heads[0].length, 100u);
+  EXPECT_EQ(heads[0].content_type, "text/plain");
+  EXPECT_TRUE(heads[0].body_empty);
+
+  // Only the final head of a redirected request, and a head whose body is skipped.
+  heads.clear();
+  ASSERT_TRUE(get(server.url("/moved"), options).has_value());
+  ASSERT_TRUE(get(server.url("/missing"), options).has_value());
+  ASSERT_EQ(heads.size(), 2u);
+  EXPECT_EQ(heads[0].status, 200);
+  EXPECT_EQ(heads[0].length, 2u);
+  EXPECT_EQ(heads[1].status, 404);
+
+  // No head, no call.
+  heads.clear();
+  EXPECT_FALSE(get("http://127.0.0.1:1/", options).has_value());
+  EXPECT_TRUE(heads.empty());
 }
 
 TEST(HttpClient, RefusesEveryProtocolButHttpAndHttps) {
@@ -170,10 +322,10 @@ TEST(HttpClient, TellsSendFailuresFromBodyFailures) {
     ClientOptions options;
     ErrorKind kind;
   };
-  ClientOptions slow_transfer;
+  ClientOptions slow_transfer = bounded();
   slow_transfer.low_speed = LowSpeedLimit{1, 1s};
   const Case cases[] = {
-      {"refused", "http://127.0.0.1:" + std::to_string(closed_port) + "/", {}, ErrorKind::Send},
+      {"refused", "http://127.0.0.1:" + std::to_string(closed_port) + "/", bounded(), ErrorKind::Send},
       {"head past the total time-out", server.url("/slow-head"), total_timeout(300ms), ErrorKind::Send},
       {"body past the total time-out", server.url("/slow-body"), total_timeout(300ms), ErrorKind::Body},
       {"body below the speed limit", server.url("/slow-body"), slow_transfer, ErrorKind::Body},
@@ -189,9 +341,13 @@ TEST(HttpClient, TellsSendFailuresFromBodyFailures) {
 }
 
 TEST(HttpClient, AwaitingLeavesTheThreadFree) {
+  // The answer waits for the timer: a request that blocks the thread gets
+  // its answer only after the server gave up waiting, before the timer.
+  std::atomic<bool> timer_fired = false;
   LoopbackServer server;
-  server.server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
-    std::this_thread::sleep_for(300ms);
+  server.server.Get("/slow", [&](const httplib::Request&, httplib::Response& res) {
+    auto end = std::chrono::steady_clock::now() + 30s;
+    while (!timer_fired && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
     res.set_content("done", "text/plain");
   });
   server.start();
@@ -201,7 +357,7 @@ TEST(HttpClient, AwaitingLeavesTheThreadFree) {
   asio::co_spawn(
       io,
       [&]() -> asio::awaitable<void> {
-        auto client = HttpClient::create(total_timeout(5s));
+        auto client = HttpClient::create(total_timeout(60s));
         auto request = http_get(*client, server.url("/slow"), {});
         auto result = co_await std::move(request);
         events.push_back(result ? result->body : result.error().message);
@@ -213,6 +369,7 @@ TEST(HttpClient, AwaitingLeavesTheThreadFree) {
         asio::steady_timer timer(io, 50ms);
         co_await timer.async_wait(asio::use_awaitable);
         events.push_back("timer");
+        timer_fired = true;
       },
       asio::detached);
   io.run();
@@ -278,6 +435,43 @@ TEST(ResponseText, DecodesByCharsetAndByteOrderMark) {
     response.content_type = c.content_type;
     response.body = c.body;
     EXPECT_EQ(response_text(response), c.text);
+  }
+}
+
+TEST(ResponseText, DecodesABodyOfManyPiecesWhole) {
+  auto repeat = [](std::string_view piece, size_t times) {
+    std::string text;
+    for (size_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  // Long enough to pass through the decoder in many pieces, with a one-byte
+  // prefix so that multi-byte sequences straddle the pieces' edges.
+  constexpr size_t kTimes = 50000;
+  struct Case {
+    std::string name;
+    std::string content_type;
+    std::string body;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"UTF-8", "text/plain", "a" + repeat("\xE5\x8F\x8C", kTimes), "a" + repeat("\xE5\x8F\x8C", kTimes)},
+      {"gbk", "text/plain; charset=gbk", "a" + repeat("\xCB\xAB", kTimes), "a" + repeat("\xE5\x8F\x8C", kTimes)},
+      {"UTF-16LE pairs", "text/plain",
+       std::string("\xFF\xFE"
+                   "a\0",
+                   4) +
+           repeat(std::string_view("\x3D\xD8\x00\xDE", 4), kTimes),
+       "a" + repeat("\xF0\x9F\x98\x80", kTimes)},
+      {"malformed", "text/plain", repeat("a\xFF", kTimes), repeat("a\xEF\xBF\xBD", kTimes)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Response response;
+    response.content_type = c.content_type;
+    response.body = c.body;
+    std::string text = response_text(response);
+    EXPECT_EQ(text.size(), c.text.size());
+    EXPECT_TRUE(text == c.text);
   }
 }
 

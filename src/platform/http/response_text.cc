@@ -1,7 +1,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
-#include <unicode/unistr.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,9 +94,27 @@ std::string response_text(const Response& response) {
   UErrorCode error = U_ZERO_ERROR;
   ucnv_setToUCallBack(converter.get(), substitute_replacement_character, nullptr, nullptr, nullptr, &error);
   error = U_ZERO_ERROR;
-  icu::UnicodeString decoded(body.data(), static_cast<int32_t>(body.size()), converter.get(), error);
+  ConverterPtr utf8 = open_converter("UTF-8");
+
+  // Converted piece by piece through a small pivot: ICU's one-call forms
+  // take 32-bit lengths, and a whole UTF-16 copy would double the memory.
   std::string text;
-  decoded.toUTF8String(text);
+  text.reserve(body.size());
+  const char* source = body.data();
+  const char* source_end = body.data() + body.size();
+  UChar pivot[4096];
+  UChar* pivot_source = pivot;
+  UChar* pivot_target = pivot;
+  char piece[16384];
+  bool first = true;
+  do {
+    char* target = piece;
+    error = U_ZERO_ERROR;
+    ucnv_convertEx(utf8.get(), converter.get(), &target, piece + sizeof piece, &source, source_end, pivot,
+                   &pivot_source, &pivot_target, pivot + std::size(pivot), first, true, &error);
+    first = false;
+    text.append(piece, static_cast<size_t>(target - piece));
+  } while (error == U_BUFFER_OVERFLOW_ERROR);
   return text;
 }
 

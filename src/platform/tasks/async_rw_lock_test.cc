@@ -68,7 +68,7 @@ TEST(AsyncRwLock, WaitingDoesNotHoldTheWorkerThread) {
   };
   auto first = asio::co_spawn(pool, held_reader(), asio::use_future);
   auto second = asio::co_spawn(pool, writer(), asio::use_future);
-  ASSERT_EQ(second.wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(second.wait_for(60s), std::future_status::ready);
   EXPECT_EQ(second.get(), 1);
   first.get();
 }

@@ -10,6 +10,7 @@
 
 #include "commands/update/constants.h"
 #include "config/app_context.h"
+#include "platform/http/loopback_server.h"
 #include "platform/signature/minisign.h"
 #include "platform/tasks/runtime.h"
 
@@ -50,6 +51,28 @@ TEST(UpdaterTest, GivesUpOnASilentServer) {
   CheckOutcome outcome = asio::co_spawn(tasks::worker_pool(), updater.check(), asio::use_future).get();
   ASSERT_FALSE(outcome.has_value());
   EXPECT_THAT(outcome.error(), ::testing::StartsWith("request to " + updater.manifest_url() + " failed: "));
+}
+
+TEST(UpdaterTest, GivesUpPastItsBounds) {
+  http::LoopbackServer server;
+  server.server.Get("/big/linux-x86_64.json", [](const httplib::Request&, httplib::Response& response) {
+    std::string record = R"({"version":"0.0.9"})";
+    response.set_content(record + std::string(update::MANIFEST_MAX_BYTES + 1 - record.size(), ' '), "text/json");
+  });
+  server.server.Get("/loop/linux-x86_64.json", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_redirect(request.path);
+  });
+  server.start();
+  const std::pair<std::string, std::string> cases[] = {
+      {"/big", "the declared body of 1048577 bytes is longer than the limit of 1048576 bytes"},
+      {"/loop", "Maximum (10) redirects followed"},
+  };
+  for (const auto& [folder, cause] : cases) {
+    Updater updater({.endpoint = server.url(folder + "/{{target}}.json"), .pubkey = ""}, "0.0.8");
+    CheckOutcome outcome = asio::co_spawn(tasks::worker_pool(), updater.check(), asio::use_future).get();
+    ASSERT_FALSE(outcome.has_value()) << folder;
+    EXPECT_EQ(outcome.error(), "request to " + updater.manifest_url() + " failed: " + cause);
+  }
 }
 
 }  // namespace

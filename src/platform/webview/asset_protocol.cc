@@ -105,4 +105,20 @@ AssetResponse serve_asset(const config::EmbeddedAssets& assets, std::string_view
   return response;
 }
 
+PreparedAssets::PreparedAssets(const config::EmbeddedAssets& assets, std::string policy)
+    : assets_(assets), policy_(std::move(policy)) {
+  preparing_ = std::async(std::launch::async, [this] {
+    Answers answers;
+    for (const auto& [path, stream] : assets_.assets) answers.emplace(path, serve_asset(assets_, policy_, path));
+    return answers;
+  });
+}
+
+const AssetResponse& PreparedAssets::find(std::string_view path) {
+  if (!answers_) answers_.emplace(preparing_.get());
+  if (auto found = answers_->find(path); found != answers_->end()) return found->second;
+  missing_ = serve_asset(assets_, policy_, path);
+  return missing_;
+}
+
 }  // namespace tallyvane::webview

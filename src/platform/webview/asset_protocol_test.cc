@@ -76,6 +76,27 @@ TEST(AssetProtocol, RefusesUnknownPathsAndBrokenStreams) {
   EXPECT_FALSE(brotli_decompress(truncated).has_value());
 }
 
+// Prepared ahead, the table answers exactly what a request served on the spot
+// gets, broken streams and unknown paths included; a miss leaves the table's
+// answers where they were.
+TEST(AssetProtocol, PreparedAnswersEqualThoseServedOnTheSpot) {
+  Site site;
+  PreparedAssets prepared(site.assets, std::string(kPolicy));
+  const AssetResponse& page = prepared.find("/index.html");
+  for (const char* path : {"/index.html", "/assets/app.js", "/assets/app.css", "/other.html", "/broken.js",
+                           "/missing.js", "/INDEX.HTML", "/", "/assets/app.css"}) {
+    const AssetResponse& answer = prepared.find(path);
+    const AssetResponse expected = serve_asset(site.assets, kPolicy, path);
+    EXPECT_EQ(answer.status, expected.status) << path;
+    EXPECT_EQ(answer.content_type, expected.content_type) << path;
+    EXPECT_EQ(answer.body, expected.body) << path;
+    EXPECT_EQ(answer.content_security_policy, expected.content_security_policy) << path;
+    EXPECT_EQ(prepared.holds(answer), site.assets.assets.contains(std::string_view(path))) << path;
+  }
+  EXPECT_EQ(&prepared.find("/index.html"), &page);
+  EXPECT_EQ(page.body, site.html);
+}
+
 TEST(AssetProtocol, ContentTypeByExtension) {
   const std::pair<const char*, const char*> cases[] = {
       {"/a/b.HTML", "text/html"},

@@ -34,17 +34,16 @@ constexpr std::string_view kNoDisplay = "cannot open the display";
 
 void serve_asset_request(WebKitURISchemeRequest* request, gpointer data) {
   const auto& host = *static_cast<const WebHost*>(data);
-  const auto& context = host.application->context();
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  AssetResponse answer =
-      is_app_page(uri, host.origin)
-          ? serve_asset(context.assets, context.config.content_security_policy,
-                        webkit_uri_scheme_request_get_path(request))
-          : AssetResponse{.status = 404, .content_type = "text/plain", .body = {}, .content_security_policy = {}};
+  static const AssetResponse kNotOurs{
+      .status = 404, .content_type = "text/plain", .body = {}, .content_security_policy = {}};
+  const AssetResponse& answer =
+      is_app_page(uri, host.origin) ? host.assets->find(webkit_uri_scheme_request_get_path(request)) : kNotOurs;
 
-  auto* body = new std::string(std::move(answer.body));
-  GBytes* bytes = g_bytes_new_with_free_func(
-      body->data(), body->size(), [](gpointer owned) { delete static_cast<std::string*>(owned); }, body);
+  // The table's answers live as long as the process, so the web view reads
+  // them in place; any other answer is replaced by the next one and is copied.
+  GBytes* bytes = host.assets->holds(answer) ? g_bytes_new_static(answer.body.data(), answer.body.size())
+                                             : g_bytes_new(answer.body.data(), answer.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
       webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -73,11 +72,14 @@ WebKitWebContext* make_web_context(WebHost& host) {
 }  // namespace
 
 void run_event_loop(std::unique_ptr<app::Application> application) {
+  const auto& context = application->context();
+  auto* assets = new PreparedAssets(context.assets, context.config.content_security_policy);
   if (!gtk_init_check(nullptr, nullptr)) setup_failed(kNoDisplay);
 
   // Shared by callbacks until the process ends; never torn down.
   auto* host = new WebHost{.application = application.release(),
                            .web_context = nullptr,
+                           .assets = assets,
                            .origin = {},
                            .token = new_ipc_token(),
                            .windows = {},

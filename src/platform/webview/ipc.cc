@@ -40,8 +40,11 @@ constexpr std::string_view kBridgeScript = R"js((function () {
     } catch (error) {
       return Promise.reject(reason(error));
     }
-    return post(message).then(function (text) { return parse(text); },
-                              function (error) { throw reason(error); });
+    // A result comes as its JSON text, a message text as { error: text }.
+    return post(message).then(function (reply) {
+      if (reply !== null && typeof reply === 'object' && typeof reply.error === 'string') throw reply.error;
+      return parse(reply);
+    }, function (error) { throw reason(error); });
   }
   Object.defineProperty(window, 'hostIpcObject', {
     value: Object.freeze({ invoke: invoke }), enumerable: false, writable: false, configurable: false
@@ -88,7 +91,8 @@ std::expected<IpcRequest, std::string> accept_ipc_message(std::string_view text,
   if (sent_token == message.end() || !sent_token->is_string() || sent_token->get_ref<const std::string&>() != token)
     return refused();
   auto cmd = message.find("cmd");
-  if (cmd == message.end() || !cmd->is_string() || cmd->get_ref<const std::string&>().empty())
+  // An empty name is a name like any other: it is not found, not malformed.
+  if (cmd == message.end() || !cmd->is_string())
     return std::unexpected(fmt::format(kMalformedMessage, "no command name"));
   auto args = message.find("args");
   return IpcRequest{.cmd = cmd->get<std::string>(),

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 
 namespace tallyvane::webview {
 
@@ -27,15 +28,18 @@ struct Delivery {
   app::Reply answer;
 };
 
+JSCValue* string_value(JSCContext* js_context, const std::string& text) {
+  GBytes* bytes = g_bytes_new(text.data(), text.size());
+  JSCValue* value = jsc_value_new_string_from_bytes(js_context, bytes);
+  g_bytes_unref(bytes);
+  return value;
+}
+
 gboolean deliver(gpointer data) {
   auto& delivery = *static_cast<Delivery*>(data);
-  if (delivery.answer) {
-    JSCValue* text = jsc_value_new_string(delivery.pending->js_context, delivery.answer->c_str());
-    webkit_script_message_reply_return_value(delivery.pending->reply, text);
-    g_object_unref(text);
-  } else {
-    webkit_script_message_reply_return_error_message(delivery.pending->reply, delivery.answer.error().c_str());
-  }
+  JSCValue* value = page_reply_value(delivery.pending->js_context, delivery.answer);
+  webkit_script_message_reply_return_value(delivery.pending->reply, value);
+  g_object_unref(value);
   return G_SOURCE_REMOVE;
 }
 
@@ -49,6 +53,15 @@ struct Handover {
 };
 
 }  // namespace
+
+JSCValue* page_reply_value(JSCContext* js_context, const app::Reply& answer) {
+  if (answer) return string_value(js_context, *answer);
+  JSCValue* error = jsc_value_new_object(js_context, nullptr, nullptr);
+  JSCValue* text = string_value(js_context, answer.error());
+  jsc_value_object_set_property(error, "error", text);
+  g_object_unref(text);
+  return error;
+}
 
 app::ReplyChannel page_reply_channel(WebKitScriptMessageReply* reply, JSCContext* js_context) {
   auto handover = std::make_shared<Handover>(new PendingReply(reply, js_context));

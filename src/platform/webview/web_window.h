@@ -10,6 +10,7 @@
 
 #include "config/app_context.h"
 #include "platform/app/application.h"
+#include "platform/webview/asset_protocol.h"
 #include "platform/webview/host_commands.h"
 #include "platform/webview/ipc.h"
 
@@ -22,8 +23,9 @@ class WebWindow;
 struct WebHost {
   app::Application* application = nullptr;
   WebKitWebContext* web_context = nullptr;
-  std::string origin;  // the page's own origin
-  std::string token;   // the command channel's secret of this run
+  PreparedAssets* assets = nullptr;  // the page's answers, prepared beside the set-up
+  std::string origin;                // the page's own origin
+  std::string token;                 // the command channel's secret of this run
   std::vector<std::unique_ptr<WebWindow>> windows;
   int open_windows = 0;
 };

@@ -4,4 +4,8 @@ const handler = window.webkit.messageHandlers.tallyvaneIpc;
 const report = (outcome) => parent.postMessage({ frame: outcome, bridge: typeof window.hostIpcObject }, '*');
 handler
   .postMessage(JSON.stringify({ cmd: 'probe_echo', args: { from: 'frame' } }))
-  .then((text) => report({ ok: text }), (error) => report({ err: String(error && error.message) }));
+  .then(
+    // A refusal comes as { error: text }, as every message text does.
+    (reply) => report(reply && typeof reply.error === 'string' ? { err: reply.error } : { ok: reply }),
+    (error) => report({ err: 'rejected: ' + String(error && error.message) }),
+  );

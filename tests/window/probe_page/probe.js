@@ -32,6 +32,8 @@ async function probe() {
   await settle('shellFile', () => ipc.invoke('plugin:shell|open', { path: 'file:///etc/passwd' }));
   await settle('shellExecute', () => ipc.invoke('plugin:shell|execute', { program: 'sh', args: ['-c', 'true'] }));
   await settle('unknown', () => ipc.invoke('get_lottery_type'));
+  await settle('emptyName', () => ipc.invoke(''));
+  await settle('nulName', () => ipc.invoke('get_lottery_type\u0000s'));
   await settle('echo', () => ipc.invoke('probe_echo', { value: [1, '\u4e2d\u6587', null] }));
   await settle('echoDefault', () => ipc.invoke('probe_echo'));
   results.frame = await frameOutcome;
@@ -49,8 +51,9 @@ async function probe() {
 
   await ipc.invoke('probe_report', results);
   document.getElementById('status').textContent = 'done';
-  // Leave time for a screenshot, then close through the host command.
-  setTimeout(() => ipc.invoke('plugin:window|close'), 8000);
+  // The test takes its screenshot first; then the page closes through the host command.
+  await ipc.invoke('probe_await_shot');
+  await ipc.invoke('plugin:window|close');
 }
 
 // The first load reloads the page: the probe runs on the reload, so the

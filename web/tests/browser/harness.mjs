@@ -57,6 +57,10 @@ export async function launchBrowser() {
       '--disable-sync',
     ],
   })
+  // Every wait is for a state, never for a time; a slow or busy machine only
+  // makes the waits longer.
+  context.setDefaultTimeout(120_000)
+  context.setDefaultNavigationTimeout(120_000)
   return {
     context,
     close: async () => {
@@ -66,7 +70,14 @@ export async function launchBrowser() {
   }
 }
 
+// Taken once the page's transitions have run out (endless ones, such as a
+// spinner, aside).
 export async function screenshot(page, name) {
+  await page.waitForFunction(() =>
+    document
+      .getAnimations()
+      .every((a) => a.playState !== 'running' || a.effect?.getComputedTiming().iterations === Infinity),
+  )
   await mkdir(shotDir, { recursive: true })
   await page.screenshot({ path: join(shotDir, `${name}.png`) })
 }
@@ -127,12 +138,27 @@ export function installHostStub(scenario) {
   }
 }
 
+// Runs in the page before its scripts: notes each change of the data-sync
+// indicator's class (null when it is gone) with the page's own clock, so a
+// test can time the indicator without its own, later view of it.
+export function recordIndicator() {
+  const changes = []
+  window.__indicator = changes
+  let last
+  const note = () => {
+    const cls = document.querySelector('.data-status')?.className ?? null
+    if (cls !== last) changes.push({ at: performance.now(), cls: (last = cls) })
+  }
+  new MutationObserver(note).observe(document, { subtree: true, childList: true, attributes: true })
+}
+
 export async function openPage(browser, url, scenario) {
   const page = await browser.context.newPage()
   const logs = []
   page.on('console', (msg) => logs.push({ type: msg.type(), text: msg.text() }))
   page.on('pageerror', (err) => logs.push({ type: 'pageerror', text: String(err) }))
   if (scenario) await page.addInitScript(installHostStub, scenario)
+  await page.addInitScript(recordIndicator)
   await page.goto(url)
   return { page, logs }
 }

@@ -142,7 +142,6 @@ describe('records table', () => {
     assert.equal(await text(page, '.search-result'), '找到 6 条匹配记录')
     assert.equal(await count(page, '.pagination-bar'), 0)
     assert.equal((await recordCalls(page)).length, 1)
-    await page.waitForTimeout(300)
     await screenshot(page, 'host-search')
 
     await page.fill('.search-input input', '2024001')

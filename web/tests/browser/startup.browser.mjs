@@ -37,8 +37,16 @@ const indicator = (page) =>
 const waitIndicator = (page, cls) =>
   page.waitForFunction((c) => document.querySelector('.data-status')?.classList.contains(c), cls)
 
-const waitNoIndicator = (page, timeout = 8000) =>
-  page.waitForFunction(() => !document.querySelector('.data-status'), null, { timeout })
+const waitNoIndicator = (page) => page.waitForFunction(() => !document.querySelector('.data-status'))
+
+// How long the indicator showed `cls` before it went, by the page's clock.
+const shownFor = async (page, cls) => {
+  const changes = await page.evaluate(() => window.__indicator)
+  const shown = changes.findIndex((c) => c.cls === `data-status ${cls}`)
+  const gone = changes.findIndex((c, i) => i > shown && c.cls === null)
+  assert.ok(shown >= 0 && gone > shown, JSON.stringify(changes))
+  return changes[gone].at - changes[shown].at
+}
 
 describe('start-up', () => {
   it('sends version, game list and update check at once, then download, then the data check', async () => {
@@ -145,9 +153,10 @@ describe('data-sync indicator', () => {
         assert.ok(logs.some((l) => l.type === 'error' && l.text.startsWith('[Dashboard] Data update check failed:')))
       }
       if (cls === 'updated') {
-        await page.waitForTimeout(3500)
-        assert.notEqual(await indicator(page), null)
-        await waitNoIndicator(page, 3000)
+        // Still shown 3.5 s after it appeared, gone 3 s later.
+        await waitNoIndicator(page)
+        const shown = await shownFor(page, cls)
+        assert.ok(shown >= 3500 && shown <= 6500, `shown for ${shown} ms`)
       }
       if (cls === 'uptodate') {
         await page.waitForTimeout(5500)
@@ -244,7 +253,6 @@ describe('update star and menu', () => {
     assert.equal(await text(page, '.menu-version'), 'v0.0.9')
     assert.equal(await page.$eval('.menu-notes', (el) => el.textContent), 'Faster sync\n  and fixes')
     assert.equal(await text(page, '.install-button'), '立即安装')
-    await page.waitForTimeout(300)
     await screenshot(page, 'host-update-menu')
 
     await page.click('.update-star')
