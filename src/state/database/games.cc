@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,11 +15,13 @@ namespace {
 
 constexpr bool is_text(const Column& column) { return column.kind == ColumnKind::Text; }
 
-constexpr const Column* find_column(const Game& game, ColumnKind kind) {
+// By value: g++ does not take pointers into the table as constants when
+// built with UndefinedBehaviorSanitizer.
+constexpr std::optional<Column> find_column(const Game& game, ColumnKind kind) {
   for (const Column& column : game.columns) {
-    if (column.kind == kind) return &column;
+    if (column.kind == kind) return column;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 // Period, date and numbers first, in that order: the short row is these three.
@@ -45,17 +48,17 @@ constexpr bool fills_each_field_once(const Game& game) {
 // The ball lists split the numbers between them, in order, and a game has
 // exactly the lists of its layout.
 constexpr bool balls_split_the_numbers(const Game& game, ColumnKind first, unsigned first_count, ColumnKind second) {
-  const Column* head = find_column(game, first);
-  const Column* tail = find_column(game, second);
-  return head != nullptr && tail != nullptr && head->line_field == 2 && head->width == first_count &&
-         tail->line_field == 2 + first_count && tail->line_field + tail->width == 2 + game.number_count;
+  const std::optional<Column> head = find_column(game, first);
+  const std::optional<Column> tail = find_column(game, second);
+  return head && tail && head->line_field == 2 && head->width == first_count && tail->line_field == 2 + first_count &&
+         tail->line_field + tail->width == 2 + game.number_count;
 }
 
 constexpr bool has_its_ball_lists(const Game& game) {
   constexpr ColumnKind kLists[] = {ColumnKind::RedBalls, ColumnKind::BlueBall, ColumnKind::FrontBalls,
                                    ColumnKind::BackBalls};
   std::size_t lists = 0;
-  for (ColumnKind kind : kLists) lists += find_column(game, kind) != nullptr;
+  for (ColumnKind kind : kLists) lists += find_column(game, kind).has_value();
   switch (game.balls) {
     case BallLayout::None:
       return lists == 0;
@@ -93,13 +96,15 @@ constexpr bool has_one_placeholder(std::string_view message) {
 }
 
 constexpr bool each_game_is_sound() {
-  for (const Game& game : games()) {
+  const std::span<const Game> all = games();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const Game& game = all[i];
     if (!starts_with_the_short_row(game) || !fills_each_field_once(game) || !has_its_ball_lists(game) ||
         !texts_follow_the_numbers(game) || !has_sane_field_counts(game) || !has_one_placeholder(game.insert_failure)) {
       return false;
     }
-    for (const Game& other : games()) {
-      if (&other != &game && other.code == game.code) return false;
+    for (std::size_t k = i + 1; k < all.size(); ++k) {
+      if (all[k].code == game.code) return false;
     }
   }
   return true;

@@ -176,11 +176,14 @@ constexpr const Game* find_game(std::string_view code) {
   return nullptr;
 }
 
-// The game of a code known when the program is built.
+// The game of a code known when the program is built. (No pointer is
+// compared here: g++ does not take that as a constant when built with
+// UndefinedBehaviorSanitizer.)
 consteval const Game& known_game(std::string_view code) {
-  const Game* game = find_game(code);
-  if (game == nullptr) throw "no game has this code";
-  return *game;
+  for (std::size_t i = 0; i < catalogue::kGames.size(); ++i) {
+    if (catalogue::kGames[i].code == code) return catalogue::kGames[i];
+  }
+  throw "no game has this code";
 }
 
 // The position of `game`, which must be an entry of games().
