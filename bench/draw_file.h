@@ -9,6 +9,7 @@
 
 #include "state/database/games.h"
 #include "state/database/testing/fixture.h"
+#include "testing/temp_dir.h"
 
 namespace tallyvane::bench {
 
@@ -23,7 +24,7 @@ class DrawFile {
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  database::testing::TempDir dir_;
+  test_support::TempDir dir_;
   std::filesystem::path path_ = dir_ / "data.db";
 };
 

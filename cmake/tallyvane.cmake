@@ -5,9 +5,10 @@
 set(TALLYVANE_SRC_ROOT "${PROJECT_SOURCE_DIR}/src")
 
 # tallyvane_test(NAME SOURCES... LIBS ...): a GoogleTest executable registered with CTest.
+# Only test targets get the test-only helpers (the `testing/` folders).
 function(tallyvane_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} tallyvane_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

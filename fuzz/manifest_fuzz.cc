@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/update/manifest.h"
 #include "fuzz/check.h"
+#include "platform/updater/manifest.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "commands/data_update/commands.h"
 #include "commands/lottery/commands.h"
@@ -122,8 +123,6 @@ asio::awaitable<void> run_task(const Command* command, Call call) {
 }
 
 }  // namespace
-
-bool is_command_name(std::string_view name) { return find_command(name) != nullptr; }
 
 bool dispatch_command(Call& call) {
   const Command* command = find_command(call.name);

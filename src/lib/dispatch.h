@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string_view>
-
 #include "platform/app/call.h"
 
 namespace tallyvane::lib {
@@ -11,8 +9,5 @@ namespace tallyvane::lib {
 // Any other name is left untouched (false), and the facility rejects it.
 // Runs on the main thread and never blocks.
 bool dispatch_command(app::Call& call);
-
-// Whether `name` is exactly one of the nine command names.
-bool is_command_name(std::string_view name);
 
 }  // namespace tallyvane::lib

@@ -8,7 +8,7 @@
 #include "lib/arguments.h"
 #include "lib/startup.h"
 #include "platform/app/application.h"
-#include "platform/app/call_and_wait.h"
+#include "platform/app/testing/call_and_wait.h"
 
 namespace tallyvane::lib {
 namespace {
@@ -77,18 +77,6 @@ TEST(Arguments, TextAndBooleanTakeOnlyTheirOwnJsonType) {
             "invalid args `sortDesc` for command `get_lottery_records`: invalid type: integer `0`, expected a boolean");
 }
 
-TEST(Dispatch, MatchesNamesExactly) {
-  for (const char* name :
-       {"get_lottery_types", "get_lottery_records", "get_default_data_dir", "check_data_update", "force_data_update",
-        "check_update_manual", "check_update", "download_update", "install_update"}) {
-    EXPECT_TRUE(is_command_name(name)) << name;
-  }
-  for (const char* name :
-       {"Get_lottery_types", "get_lottery_type", "get_lottery_types ", "", "check_updat", "plugin:app|version"}) {
-    EXPECT_FALSE(is_command_name(name)) << name;
-  }
-}
-
 // Runs one call through a real application and waits for its answer.
 class DispatchCalls : public ::testing::Test {
  protected:
@@ -113,6 +101,7 @@ TEST_F(DispatchCalls, UnknownNamesAreRejectedAsSent) {
       {"Get_lottery_types", "Command Get_lottery_types not found"},
       {"get_lottery_types ", "Command get_lottery_types  not found"},
       {"get_lottery_type", "Command get_lottery_type not found"},
+      {"check_updat", "Command check_updat not found"},
       {"", "Command  not found"},
       {std::string("get_lottery_types\0", 18), std::string("Command get_lottery_types\0 not found", 36)},
   };

@@ -9,13 +9,14 @@
 
 #include "draw_server.h"
 #include "fault_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace tallyvane::faults {
 namespace {
 
 using namespace std::chrono_literals;
 using data_update::testing::create_database;
-using data_update::testing::ScratchDirectory;
+using ScratchDirectory = test_support::CurrentTempDir;
 using nlohmann::json;
 using tasks::run_to_end;
 

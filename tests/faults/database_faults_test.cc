@@ -10,12 +10,13 @@
 
 #include "draw_server.h"
 #include "fault_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace tallyvane::faults {
 namespace {
 
 using namespace std::chrono_literals;
-using data_update::testing::ScratchDirectory;
+using ScratchDirectory = test_support::CurrentTempDir;
 using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
@@ -139,8 +140,8 @@ TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
 TEST(DamagedDataDb, CallsAndTheRunFailClearlyAndTheFileIsLeftAlone) {
   struct Case {
     const char* name;
-    std::string bytes;  // what data.db holds
-    std::string cause;  // the database's text in every message; "{}" is the table
+    std::string bytes;                           // what data.db holds
+    fmt::format_string<std::string_view> cause;  // the database's text in every message; "{}" is the table
   };
   const Case cases[] = {
       {"not a database", std::string(8192, 'x'), "file is not a database"},
@@ -152,7 +153,7 @@ TEST(DamagedDataDb, CallsAndTheRunFailClearlyAndTheFileIsLeftAlone) {
     SCOPED_TRACE(c.name);
     ScratchDirectory scratch;
     std::ofstream("data.db", std::ios::binary) << c.bytes;
-    auto cause = [&](std::string_view table) { return fmt::format(fmt::runtime(c.cause), table); };
+    auto cause = [&](std::string_view table) { return fmt::format(c.cause, std::string_view(table)); };
 
     CommandChannel channel;
     ::testing::internal::CaptureStderr();

@@ -26,8 +26,8 @@
 #include "lib/dispatch.h"
 #include "lib/startup.h"
 #include "platform/app/application.h"
-#include "platform/app/call_and_wait.h"
-#include "platform/tasks/run_to_end.h"
+#include "platform/app/testing/call_and_wait.h"
+#include "platform/tasks/testing/run_to_end.h"
 
 extern char** environ;
 

@@ -8,11 +8,12 @@
 
 #include "commands/update/check.h"
 #include "commands/update/installer_file.h"
-#include "commands/update/test_directory.h"
+#include "commands/update/testing/files.h"
 #include "draw_server.h"
 #include "fault_fixture.h"
-#include "platform/http/loopback_server.h"
-#include "platform/signature/minisign_fixture.h"
+#include "platform/http/testing/loopback_server.h"
+#include "platform/signature/testing/minisign_fixture.h"
+#include "testing/temp_dir.h"
 
 namespace tallyvane::faults {
 namespace {
@@ -39,8 +40,8 @@ config::AppContext configured_for(const Keys& keys) {
 TEST(ForgedInstaller, IsNeitherSavedNorStarted) {
   Keys keys;
   Keys other;
-  update::TestDirectory temp;
-  update::TestDirectory marks;
+  test_support::TempDir temp;
+  test_support::TempDir marks;
   ASSERT_EQ(setenv("TMPDIR", temp.path().c_str(), 1), 0);
 
   CommandChannel channel(configured_for(keys));
@@ -121,8 +122,8 @@ TEST(ForgedInstaller, IsNeitherSavedNorStarted) {
 // sticky bit: whoever shares it may rename and replace what others put there.
 TEST(SwappedInstaller, IsNotStarted) {
   Keys keys;
-  update::TestDirectory temp;
-  update::TestDirectory marks;
+  test_support::TempDir temp;
+  test_support::TempDir marks;
   fs::permissions(temp.path(), fs::perms::all);
   ASSERT_EQ(setenv("TMPDIR", temp.path().c_str(), 1), 0);
   CommandChannel channel(configured_for(keys));
@@ -169,7 +170,7 @@ TEST(SwappedInstaller, IsNotStarted) {
 
 TEST(InstallerCutShort, IsNeitherSavedNorStarted) {
   Keys keys;
-  update::TestDirectory temp;
+  test_support::TempDir temp;
   ASSERT_EQ(setenv("TMPDIR", temp.path().c_str(), 1), 0);
   CommandChannel channel(configured_for(keys));
   const std::string installer(64 * 1024, 'i');

@@ -85,12 +85,12 @@ std::expected<void, std::string> run_report(std::FILE* out) {
 
   auto connection = Connection::open(kDatabasePath);
   if (!connection) {
-    return std::unexpected(fmt::format("{:?}", fmt::format(fmt::runtime(kOpenFailed), connection.error().message)));
+    return std::unexpected(fmt::format("{:?}", fmt::format(kOpenFailed, connection.error().message)));
   }
 
   auto total = count_all_p3(*connection);
   if (!total) return failure(total.error());
-  fmt::print(out, fmt::runtime(kTotalLine), *total);
+  fmt::print(out, kTotalLine, *total);
 
   int missing = 0;
   for (std::string_view period : kLatestPeriods) {
@@ -99,9 +99,9 @@ std::expected<void, std::string> run_report(std::FILE* out) {
     auto count = count_p3_period(*statement, period);
     if (!count) return failure(count.error());
     if (*count > 0) {
-      fmt::print(out, fmt::runtime(kPeriodFound), period);
+      fmt::print(out, kPeriodFound, period);
     } else {
-      fmt::print(out, fmt::runtime(kPeriodMissing), period);
+      fmt::print(out, kPeriodMissing, period);
       ++missing;
     }
   }
@@ -112,20 +112,20 @@ std::expected<void, std::string> run_report(std::FILE* out) {
   if (!status) return failure(status.error());
 
   write(out, kSyncHeading);
-  fmt::print(out, fmt::runtime(kLastSyncLine), status->last_sync);
-  fmt::print(out, fmt::runtime(kRecordCountLine), status->records_count);
-  fmt::print(out, fmt::runtime(kActualCountLine), *total);
+  fmt::print(out, kLastSyncLine, status->last_sync);
+  fmt::print(out, kRecordCountLine, status->records_count);
+  fmt::print(out, kActualCountLine, *total);
   if (status->records_count == *total) {
     write(out, kCountMatches);
   } else {
-    fmt::print(out, fmt::runtime(kCountMismatch), status->records_count, *total);
+    fmt::print(out, kCountMismatch, status->records_count, *total);
   }
 
   fmt::print(out, "\n{}\n", std::string(kRuleWidth, '='));
   write(out, kAnalysisHeading);
-  fmt::print(out, fmt::runtime(kAnalysisTotal), *total);
-  fmt::print(out, fmt::runtime(kAnalysisMissing), missing);
-  fmt::print(out, fmt::runtime(kAnalysisLastSync), status->last_sync);
+  fmt::print(out, kAnalysisTotal, *total);
+  fmt::print(out, kAnalysisMissing, missing);
+  fmt::print(out, kAnalysisLastSync, status->last_sync);
   write(out, missing == 0 ? kAllPresent : kExplanation);
   return {};
 }

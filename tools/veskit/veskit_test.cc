@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -109,13 +111,9 @@ Outcome run_veskit(const fs::path& folder) {
 
 class VeskitTest : public testing::TestWithParam<Case> {
  protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / fs::path("veskit-" + std::to_string(getpid()) + "-" + GetParam().name);
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "work");
-  }
-  void TearDown() override { fs::remove_all(root_); }
-  fs::path root_;
+  void SetUp() override { fs::create_directories(root_ / "work"); }
+  tallyvane::test_support::TempDir dir_;
+  fs::path root_ = dir_.path();
 };
 
 TEST_P(VeskitTest, PrintsTheReport) {

@@ -3,15 +3,16 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "commands/lottery/command_runner.h"
+#include "commands/lottery/testing/command_runner.h"
 #include "state/database/testing/fixture.h"
+#include "testing/temp_dir.h"
 
 namespace tallyvane::lottery {
 namespace {
 
 using database::testing::exec;
 using database::testing::ScopedCurrentDirectory;
-using database::testing::TempDir;
+using test_support::TempDir;
 using testing::run_logged;
 
 // A current directory three levels down, so every relative candidate of the

@@ -2,22 +2,22 @@
 // real application, with the state its setup hook registers.
 #include <gtest/gtest.h>
 
-#include "platform/app/call_and_wait.h"
-
 #include <chrono>
 #include <future>
 
 #include "lib/dispatch.h"
 #include "lib/startup.h"
 #include "platform/app/application.h"
+#include "platform/app/testing/call_and_wait.h"
 #include "state/database/testing/fixture.h"
+#include "testing/temp_dir.h"
 
 namespace tallyvane::lottery {
 namespace {
 
 using database::testing::ScopedCurrentDirectory;
-using database::testing::TempDir;
 using nlohmann::json;
+using test_support::TempDir;
 
 class DispatchedQueries : public ::testing::Test {
  protected:

@@ -4,12 +4,10 @@
 
 #include <cstdio>
 
-#include "commands/update/manifest.h"
 #include "commands/update/messages.h"
-#include "commands/update/requests.h"
 #include "commands/update/update_info.h"
-#include "commands/update/version_order.h"
 #include "platform/http/http_client.h"
+#include "platform/updater/manifest_check.h"
 
 namespace tallyvane::update {
 
@@ -37,33 +35,36 @@ constexpr std::string_view kFacilityUpdateLog = "Update available: {}\n";
 
 asio::awaitable<app::Reply> check_update_manual(ManifestSource source) {
   fmt::print(stderr, kStartingLog);
-  http::ClientOptions options = check_client_options(source.limits);
-  // Logged from the head, so that a body that fails still leaves the status.
-  options.on_head = [](const http::Response& head) {
-    fmt::print(stderr, kStatusLog, http::response_status(head.status));
+  ManifestCheckLog log{
+      // Logged from the head, so that a body that fails still leaves the status.
+      .on_head = [](const http::Response& head) { fmt::print(stderr, kStatusLog, http::response_status(head.status)); },
+      .on_send = [&source] { fmt::print(stderr, kFetchingLog, source.url); },
+      .on_body = [](std::string_view body) { fmt::print(stderr, kBodyLog, body); },
   };
-  auto client = http::HttpClient::create(std::move(options));
-  if (!client) co_return std::unexpected(fmt::format(kBuildClientFailedMessage, client.error()));
-  fmt::print(stderr, kFetchingLog, source.url);
-
-  std::vector<http::Header> headers = update_request_headers();
-  auto response = co_await http::http_get(*client, source.url, std::move(headers));
-  if (!response && response.error().kind == http::ErrorKind::Send) {
-    fmt::print(stderr, kRequestFailedLog, response.error().message);
-    co_return std::unexpected(fmt::format(kRequestFailedMessage, response.error().message));
+  // Built beforehand: g++ 12 mishandles temporaries inside a co_await expression.
+  std::string current(CURRENT_VERSION);
+  auto check = co_await check_manifest(source.url, std::move(current), source.limits, std::move(log));
+  if (!check) {
+    const ManifestCheckError& error = check.error();
+    switch (error.step) {
+      case ManifestCheckStep::BuildClient:
+        co_return std::unexpected(fmt::format(kBuildClientFailedMessage, error.detail));
+      case ManifestCheckStep::Send:
+        fmt::print(stderr, kRequestFailedLog, error.detail);
+        co_return std::unexpected(fmt::format(kRequestFailedMessage, error.detail));
+      case ManifestCheckStep::Read:
+        co_return std::unexpected(fmt::format(kReadFailedMessage, error.detail));
+      case ManifestCheckStep::Status:
+        co_return std::unexpected(fmt::format(kHttpStatusMessage, error.detail));
+      case ManifestCheckStep::Parse:
+        co_return std::unexpected(fmt::format(kParseFailedMessage, error.detail));
+      case ManifestCheckStep::NoVersion:
+        co_return std::unexpected(std::string(kNoVersionMessage));
+    }
   }
-  if (!response) co_return std::unexpected(fmt::format(kReadFailedMessage, response.error().message));
-  if (response->status < 200 || response->status > 299)
-    co_return std::unexpected(fmt::format(kHttpStatusMessage, http::response_status(response->status)));
 
-  std::string body = http::response_text(*response);
-  fmt::print(stderr, kBodyLog, body);
-  auto document = parse_json(body);
-  if (!document) co_return std::unexpected(fmt::format(kParseFailedMessage, document.error()));
-  Manifest manifest = read_manifest(*document);
-  if (!manifest.version) co_return std::unexpected(std::string(kNoVersionMessage));
-
-  if (!is_newer_version(*manifest.version, CURRENT_VERSION)) {
+  Manifest& manifest = check->manifest;
+  if (!check->newer) {
     fmt::print(stderr, kNoUpdateLog);
     co_return serialize_manual_update_info({});
   }

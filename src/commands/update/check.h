@@ -3,8 +3,8 @@
 #include <asio/awaitable.hpp>
 #include <string>
 
-#include "commands/update/constants.h"
 #include "platform/app/call.h"
+#include "platform/updater/constants.h"
 #include "platform/updater/updater_facility.h"
 
 // The two update checks. Each answers its info's JSON or a message text.

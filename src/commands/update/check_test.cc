@@ -6,8 +6,8 @@
 #include <asio/io_context.hpp>
 #include <asio/ip/tcp.hpp>
 
-#include "commands/update/run_task.h"
-#include "platform/http/loopback_server.h"
+#include "commands/update/testing/run_task.h"
+#include "platform/http/testing/loopback_server.h"
 
 namespace tallyvane::update {
 namespace {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "commands/update/check.h"
-#include "commands/update/run_task.h"
+#include "commands/update/testing/run_task.h"
 #include "config/app_context.h"
-#include "platform/http/loopback_server.h"
+#include "platform/http/testing/loopback_server.h"
 
 namespace tallyvane::update {
 namespace {

@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "commands/update/constants.h"
 #include "commands/update/installer_file.h"
 #include "commands/update/messages.h"
-#include "commands/update/requests.h"
 #include "platform/http/http_client.h"
 #include "platform/signature/minisign.h"
+#include "platform/updater/constants.h"
+#include "platform/updater/requests.h"
 
 namespace tallyvane::update {
 
@@ -118,8 +118,9 @@ asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::
 
   std::uint64_t ticket = verified.begin_replacing(path);
   if (auto written = write_installer(path, as_bytes(bytes)); !written) {
-    std::string_view message = written.error().stage == WriteStage::Create ? kCreateFailedMessage : kWriteFailedMessage;
-    co_return std::unexpected(fmt::format(fmt::runtime(message), written.error().message));
+    const std::string& cause = written.error().message;
+    co_return std::unexpected(written.error().stage == WriteStage::Create ? fmt::format(kCreateFailedMessage, cause)
+                                                                          : fmt::format(kWriteFailedMessage, cause));
   }
   verified.finish_replacing(path, ticket, installer_digest(as_bytes(bytes)));
   fmt::print(stderr, kCompleteLog);

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "commands/update/constants.h"
 #include "commands/update/verified_installers.h"
 #include "platform/app/call.h"
+#include "platform/updater/constants.h"
 
 namespace tallyvane::update {
 

@@ -14,15 +14,16 @@
 #include <mutex>
 
 #include "commands/update/commands.h"
-#include "commands/update/constants.h"
 #include "commands/update/install.h"
 #include "commands/update/installer_file.h"
-#include "commands/update/run_task.h"
-#include "commands/update/test_directory.h"
+#include "commands/update/testing/files.h"
+#include "commands/update/testing/run_task.h"
 #include "config/app_context.h"
 #include "platform/app/application.h"
-#include "platform/http/loopback_server.h"
-#include "platform/signature/minisign_fixture.h"
+#include "platform/http/testing/loopback_server.h"
+#include "platform/signature/testing/minisign_fixture.h"
+#include "platform/updater/constants.h"
+#include "testing/temp_dir.h"
 
 namespace tallyvane::update {
 namespace {
@@ -120,7 +121,7 @@ class DownloadTest : public ::testing::Test {
   static std::string json_text(const std::string& path) { return nlohmann::json(path).dump(); }
 
   Keys keys;
-  TestDirectory dir;
+  test_support::TempDir dir;
   UpdateServer server;
   VerifiedInstallers verified;
 };
@@ -401,7 +402,7 @@ TEST_F(DownloadTest, ASecondDownloadReplacesTheFile) {
 }
 
 TEST_F(DownloadTest, AnInstallerChangedAfterItsCheckIsNotStarted) {
-  TestDirectory marks;
+  test_support::TempDir marks;
   const fs::path evil_mark = marks.path() / "evil";
   const std::string evil = installer_script(evil_mark, "evil");
   const fs::path good_mark = marks.path() / "good";
@@ -472,8 +473,8 @@ TEST_F(DownloadTest, AnInstallerChangedAfterItsCheckIsNotStarted) {
 
 TEST(UpdateCommandsTest, DownloadThenInstallWithTheConfiguredKey) {
   Keys keys;
-  TestDirectory temp;
-  TestDirectory marks;
+  test_support::TempDir temp;
+  test_support::TempDir marks;
   ASSERT_EQ(setenv("TMPDIR", temp.path().c_str(), 1), 0);
   UpdateServer server;
   server.publish("/dl/setup-0.0.9.exe", installer_script(marks.path() / "first"), keys);

@@ -13,7 +13,8 @@
 #include <thread>
 
 #include "commands/update/install.h"
-#include "commands/update/test_directory.h"
+#include "commands/update/testing/files.h"
+#include "testing/temp_dir.h"
 
 namespace tallyvane::update {
 namespace {
@@ -44,7 +45,7 @@ TEST(InstallerFileTest, NamesTheSavedFile) {
 }
 
 TEST(InstallerFileTest, WritesAFreshOwnerOnlyExecutable) {
-  TestDirectory dir;
+  test_support::TempDir dir;
   fs::path target = dir.path() / "setup.exe";
   fs::path victim = dir.path() / "victim";
   std::ofstream(victim) << "keep me";
@@ -70,7 +71,7 @@ TEST(InstallerFileTest, WritesAFreshOwnerOnlyExecutable) {
 }
 
 TEST(InstallerFileTest, KeepsOnePrivateFolderInTheTemporaryDirectory) {
-  TestDirectory temp;
+  test_support::TempDir temp;
   auto folder = private_folder(temp.path());
   ASSERT_TRUE(folder.has_value()) << folder.error();
   EXPECT_EQ(folder->parent_path(), temp.path());
@@ -107,7 +108,7 @@ TEST(InstallerFileTest, KeepsOnePrivateFolderInTheTemporaryDirectory) {
 }
 
 TEST(InstallerFileTest, OpensOnlyARegularFileOfOurs) {
-  TestDirectory dir;
+  test_support::TempDir dir;
   const std::string script = "#!/bin/sh\nexit 0\n";
   fs::path own = dir.path() / "own.sh";
   ASSERT_TRUE(write_installer(own.string(), as_bytes(script)).has_value());
@@ -190,7 +191,7 @@ TEST(VerifiedInstallersTest, OnlyTheLastReplacementTrustsAPath) {
 }
 
 TEST(InstallUpdateTest, StartsOnlyVerifiedInstallers) {
-  TestDirectory dir;
+  test_support::TempDir dir;
   fs::path marker = dir.path() / "marker";
   fs::path installer = dir.path() / "setup.sh";
   std::string script = "#!/bin/sh\necho started > '" + marker.string() + "'\n";
@@ -224,7 +225,7 @@ TEST(InstallUpdateTest, StartsOnlyVerifiedInstallers) {
 }
 
 TEST(InstallUpdateTest, StartsACompiledInstaller) {
-  TestDirectory dir;
+  test_support::TempDir dir;
   fs::path marker = dir.path() / "marker";
   fs::path installer = dir.path() / "setup.exe";
   std::string program = read_text(INSTALLER_PROBE_PROGRAM);
@@ -240,7 +241,7 @@ TEST(InstallUpdateTest, StartsACompiledInstaller) {
 }
 
 TEST(InstallUpdateTest, ReportsWhyTheStartFailed) {
-  TestDirectory dir;
+  test_support::TempDir dir;
   struct Case {
     std::string bytes;
     std::string message;

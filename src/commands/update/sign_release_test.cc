@@ -2,10 +2,11 @@
 
 #include <fstream>
 
-#include "commands/update/manifest.h"
-#include "commands/update/test_directory.h"
+#include "commands/update/testing/files.h"
 #include "platform/signature/minisign.h"
-#include "platform/signature/minisign_fixture.h"
+#include "platform/signature/testing/minisign_fixture.h"
+#include "platform/updater/manifest.h"
+#include "testing/temp_dir.h"
 
 namespace tallyvane::update {
 namespace {
@@ -16,7 +17,7 @@ using signature::fixture::run_tool;
 // The release script's signature and manifest entry are what the program accepts.
 TEST(SignReleaseTest, SignsWhatTheDownloadVerifies) {
   MinisignKeys keys;
-  TestDirectory dir;
+  test_support::TempDir dir;
   const std::string installer = (dir.path() / "setup-0.0.9.exe").string();
   std::ofstream(installer, std::ios::binary) << "installer bytes";
   const std::string output = (dir.path() / "entry.json").string();
@@ -45,7 +46,7 @@ TEST(SignReleaseTest, SignsWhatTheDownloadVerifies) {
 
 TEST(SignReleaseTest, RefusesAKeyThatDoesNotMatchTheReleaseKey) {
   MinisignKeys keys;
-  TestDirectory dir;
+  test_support::TempDir dir;
   const std::string installer = (dir.path() / "setup.exe").string();
   std::ofstream(installer, std::ios::binary) << "installer bytes";
   // Without -p the entry is checked against the project's own release key.

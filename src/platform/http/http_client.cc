@@ -251,10 +251,6 @@ Result perform_get(HttpClient::Handle& handle, std::string_view url, const std::
 
 }  // namespace
 
-Result HttpClient::get_blocking(std::string_view url, const std::vector<Header>& headers) const {
-  return perform_get(*handle_, url, headers);
-}
-
 asio::awaitable<Result> http_get(const HttpClient& client, std::string url, std::vector<Header> headers) {
   // The thread holds the handle, so the transfer stays valid even if the
   // awaiting coroutine is destroyed before it ends.

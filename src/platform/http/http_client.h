@@ -77,11 +77,6 @@ class HttpClient {
   // Fails only when libcurl cannot give a handle; the text says why.
   static std::expected<HttpClient, std::string> create(ClientOptions options = {});
 
-  // Sends a GET with exactly `headers`, in their order, beyond the Host
-  // header; no Accept-Encoding or default Accept of curl's. Blocks the
-  // calling thread until the exchange ends.
-  Result get_blocking(std::string_view url, const std::vector<Header>& headers) const;
-
   struct Handle;
 
  private:
@@ -91,8 +86,10 @@ class HttpClient {
   friend asio::awaitable<Result> http_get(const HttpClient& client, std::string url, std::vector<Header> headers);
 };
 
-// The same exchange as `get_blocking`, run on a thread of its own so that the
-// awaiting coroutine's thread stays free while the network is waited for.
+// Sends a GET with exactly `headers`, in their order, beyond the Host header;
+// no Accept-Encoding or default Accept of curl's. The exchange runs on a
+// thread of its own so that the awaiting coroutine's thread stays free while
+// the network is waited for.
 asio::awaitable<Result> http_get(const HttpClient& client, std::string url, std::vector<Header> headers);
 
 // The status code, a blank and its standard reason phrase ("404 Not Found"),

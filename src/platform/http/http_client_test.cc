@@ -15,7 +15,8 @@
 #include <future>
 #include <thread>
 
-#include "platform/http/loopback_server.h"
+#include "platform/http/testing/loopback_server.h"
+#include "platform/tasks/testing/run_to_end.h"
 
 namespace tallyvane::http {
 namespace {
@@ -38,7 +39,7 @@ ClientOptions total_timeout(std::chrono::milliseconds limit) {
 Result get(const std::string& url, ClientOptions options = bounded(), std::vector<Header> headers = {}) {
   auto client = HttpClient::create(options);
   EXPECT_TRUE(client.has_value());
-  return client->get_blocking(url, headers);
+  return tasks::run_to_end(http_get(*client, url, std::move(headers)));
 }
 
 // Answers one connection and keeps the request head exactly as it came.

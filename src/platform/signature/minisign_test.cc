@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/signature/minisign_fixture.h"
+#include "platform/signature/testing/minisign_fixture.h"
 
 namespace tallyvane::signature {
 namespace {

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <asio/any_io_executor.hpp>
 #include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/thread_pool.hpp>
-
 #include <utility>
 
 namespace tallyvane::tasks {
@@ -14,8 +12,6 @@ namespace tallyvane::tasks {
 // worker for the length of a database statement or a download, so the pool is
 // sized to keep queries flowing while several slow commands are in progress.
 asio::thread_pool& worker_pool();
-
-inline asio::any_io_executor worker_executor() { return worker_pool().get_executor(); }
 
 // Starts `task` (an asio::awaitable) on the worker pool; nobody waits for it.
 template <typename Awaitable>

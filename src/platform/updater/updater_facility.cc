@@ -2,10 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/update/manifest.h"
-#include "commands/update/requests.h"
-#include "commands/update/version_order.h"
-#include "platform/http/http_client.h"
+#include "platform/updater/manifest_check.h"
 
 namespace tallyvane::updater {
 
@@ -40,23 +37,28 @@ std::string Updater::manifest_url() const {
 }
 
 asio::awaitable<CheckOutcome> Updater::check() const {
-  auto client = http::HttpClient::create(update::check_client_options(limits_));
-  if (!client) co_return std::unexpected(fmt::format("cannot build the HTTP client: {}", client.error()));
   std::string url = manifest_url();
-  // Built beforehand: g++ 12 mishandles temporaries inside a co_await expression.
-  std::vector<http::Header> headers = update::update_request_headers();
-  auto response = co_await http::http_get(*client, url, std::move(headers));
-  if (!response) co_return std::unexpected(fmt::format("request to {} failed: {}", url, response.error().message));
-  if (response->status < 200 || response->status > 299)
-    co_return std::unexpected(
-        fmt::format("the update server answered HTTP {}", http::response_status(response->status)));
+  std::string current = current_version_;
+  auto check = co_await update::check_manifest(url, std::move(current), limits_);
+  if (!check) {
+    const update::ManifestCheckError& error = check.error();
+    switch (error.step) {
+      case update::ManifestCheckStep::BuildClient:
+        co_return std::unexpected(fmt::format("cannot build the HTTP client: {}", error.detail));
+      case update::ManifestCheckStep::Send:
+      case update::ManifestCheckStep::Read:
+        co_return std::unexpected(fmt::format("request to {} failed: {}", url, error.detail));
+      case update::ManifestCheckStep::Status:
+        co_return std::unexpected(fmt::format("the update server answered HTTP {}", error.detail));
+      case update::ManifestCheckStep::Parse:
+        co_return std::unexpected(fmt::format("the release record is not JSON: {}", error.detail));
+      case update::ManifestCheckStep::NoVersion:
+        co_return std::unexpected(std::string("the release record has no version"));
+    }
+  }
+  if (!check->newer) co_return std::nullopt;
 
-  auto document = update::parse_json(http::response_text(*response));
-  if (!document) co_return std::unexpected(fmt::format("the release record is not JSON: {}", document.error()));
-  update::Manifest manifest = update::read_manifest(*document);
-  if (!manifest.version) co_return std::unexpected(std::string("the release record has no version"));
-  if (!update::is_newer_version(*manifest.version, current_version_)) co_return std::nullopt;
-
+  update::Manifest& manifest = check->manifest;
   std::optional<ReleaseDate> date;
   if (manifest.date) date = parse_release_date(*manifest.date);
   co_return Release{.version = std::move(*manifest.version), .notes = std::move(manifest.body), .date = date};

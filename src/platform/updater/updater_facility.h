@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/update/constants.h"
 #include "platform/app/application.h"
+#include "platform/updater/constants.h"
 #include "platform/updater/release_date.h"
 
 namespace tallyvane::updater {

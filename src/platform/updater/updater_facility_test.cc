@@ -8,11 +8,11 @@
 #include <asio/ip/tcp.hpp>
 #include <asio/use_future.hpp>
 
-#include "commands/update/constants.h"
 #include "config/app_context.h"
-#include "platform/http/loopback_server.h"
+#include "platform/http/testing/loopback_server.h"
 #include "platform/signature/minisign.h"
 #include "platform/tasks/runtime.h"
+#include "platform/updater/constants.h"
 
 namespace tallyvane::updater {
 namespace {
@@ -72,6 +72,60 @@ TEST(UpdaterTest, GivesUpPastItsBounds) {
     CheckOutcome outcome = asio::co_spawn(tasks::worker_pool(), updater.check(), asio::use_future).get();
     ASSERT_FALSE(outcome.has_value()) << folder;
     EXPECT_EQ(outcome.error(), "request to " + updater.manifest_url() + " failed: " + cause);
+  }
+}
+
+TEST(UpdaterTest, AnswersEachOutcomeOfTheReleaseRecord) {
+  http::LoopbackServer server;
+  const std::pair<std::string, std::string> records[] = {
+      {"/newer", R"({"version":"0.0.9","body":"notes","date":"2024-03-05T18:30:00.5+08:00","url":"x"})"},
+      {"/bare", R"({"version":"0.0.9"})"},
+      {"/same", R"({"version":"0.0.8","body":"notes"})"},
+      {"/text", "not a record"},
+      {"/numbered", R"({"version":1})"},
+  };
+  for (const auto& [folder, record] : records)
+    server.server.Get(folder + "/linux-x86_64.json", [record](const httplib::Request&, httplib::Response& response) {
+      response.set_content(record, "application/json");
+    });
+  server.start();
+  auto check = [&server](const std::string& folder) {
+    Updater updater({.endpoint = server.url(folder + "/{{target}}.json"), .pubkey = ""}, "0.0.8");
+    return asio::co_spawn(tasks::worker_pool(), updater.check(), asio::use_future).get();
+  };
+
+  CheckOutcome newer = check("/newer");
+  ASSERT_TRUE(newer.has_value()) << newer.error();
+  ASSERT_TRUE(newer->has_value());
+  EXPECT_EQ((*newer)->version, "0.0.9");
+  EXPECT_EQ((*newer)->notes, "notes");
+  EXPECT_EQ((*newer)->date, (ReleaseDate{.year = 2024,
+                                         .month = 3,
+                                         .day = 5,
+                                         .hour = 18,
+                                         .minute = 30,
+                                         .nanosecond = 500'000'000,
+                                         .utc_offset_seconds = 8 * 3600}));
+
+  CheckOutcome bare = check("/bare");
+  ASSERT_TRUE(bare.has_value()) << bare.error();
+  ASSERT_TRUE(bare->has_value());
+  EXPECT_EQ((*bare)->notes, std::nullopt);
+  EXPECT_EQ((*bare)->date, std::nullopt);
+
+  CheckOutcome same = check("/same");
+  ASSERT_TRUE(same.has_value()) << same.error();
+  EXPECT_EQ(*same, std::nullopt);
+
+  const std::pair<std::string, std::string> failures[] = {
+      {"/missing", "the update server answered HTTP 404 Not Found"},
+      {"/text", "the release record is not JSON: "},
+      {"/numbered", "the release record has no version"},
+  };
+  for (const auto& [folder, message] : failures) {
+    CheckOutcome outcome = check(folder);
+    ASSERT_FALSE(outcome.has_value()) << folder;
+    EXPECT_THAT(outcome.error(), ::testing::StartsWith(message)) << folder;
   }
 }
 

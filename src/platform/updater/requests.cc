@@ -1,4 +1,4 @@
-#include "commands/update/requests.h"
+#include "platform/updater/requests.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "commands/update/version_order.h"
+#include "platform/updater/version_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "commands/update/manifest.h"
+#include "platform/updater/manifest.h"
 
 namespace tallyvane::update {
 

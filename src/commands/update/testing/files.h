@@ -1,17 +1,15 @@
 #pragma once
 
-// Test support: a private directory for saved installers, and small file helpers.
+// Test support: small file helpers for saved installers.
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 
-#include "platform/signature/minisign_fixture.h"
+#include "platform/signature/testing/minisign_fixture.h"
 
 namespace tallyvane::update {
-
-using TestDirectory = signature::fixture::TempDirectory;
 
 inline std::string read_text(const std::filesystem::path& path) { return signature::fixture::read_file(path); }
 

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <vector>
 
-#include "commands/update/constants.h"
 #include "platform/http/http_client.h"
+#include "platform/updater/constants.h"
 
 // How every update request is made.
 namespace tallyvane::update {

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/temp_dir.h"
+
 extern char** environ;
 
 namespace tallyvane::signature::fixture {
@@ -64,26 +66,6 @@ inline std::string comment_key_id(const std::string& file_text) {
   return std::string(16 - std::min<std::size_t>(16, id.size()), '0') + id;
 }
 
-// A fresh directory under the temporary directory, removed with all it holds.
-class TempDirectory {
- public:
-  TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tallyvane-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // A fresh password-less key pair in a directory of its own.
 class MinisignKeys {
  public:
@@ -115,7 +97,7 @@ class MinisignKeys {
   }
 
  private:
-  TempDirectory dir_;
+  test_support::TempDir dir_;
 };
 
 }  // namespace tallyvane::signature::fixture

@@ -1,4 +1,4 @@
-#include "commands/update/constants.h"
+#include "platform/updater/constants.h"
 
 namespace tallyvane::update {
 

@@ -2,9 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/tasks/run_to_end.h"
 #include <string>
 #include <utility>
+
+#include "platform/tasks/testing/run_to_end.h"
 
 namespace tallyvane::lottery::testing {
 
