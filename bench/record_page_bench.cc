@@ -27,7 +27,7 @@ const DrawFile& kl8_file() {
 void BM_Kl8PageRecordsAndJson(benchmark::State& state) {
   const auto& path = kl8_file().path();
   for (auto _ : state) {
-    auto page = db::query_lottery_records(path, "kl8", 2, kPageSize, true);
+    auto page = db::query_lottery_records(path, db::known_game("kl8"), 2, kPageSize, true);
     if (!page || page->data.size() != kPageSize) {
       state.SkipWithError("the page query failed");
       break;

@@ -11,13 +11,18 @@
 #include <variant>
 
 #include "commands/data_update/fixture_schema.h"
-#include "commands/data_update/game_layouts.h"
 #include "commands/data_update/store.h"
-#include "commands/data_update/sync_database.h"
+#include "state/database/games.h"
+#include "state/database/sqlite.h"
 
 namespace {
 
 using namespace tallyvane::data_update;
+using tallyvane::database::close_connection;
+using tallyvane::database::Column;
+using tallyvane::database::ColumnKind;
+using tallyvane::database::open_connection;
+using tallyvane::database::StatementValue;
 
 // About the size of the real files: 35,000 draws across the seven games.
 constexpr std::pair<std::string_view, int> kDraws[] = {
@@ -45,9 +50,8 @@ std::vector<Game> make_history() {
     for (const LotterySource& entry : LOTTERY_SOURCES) {
       if (entry.code == code) source = &entry;
     }
-    const GameLayout& layout = *find_game_layout(code);
-    unsigned fields = layout.full_row_fields;  // full lines: every column read from the line
-    for (const TextColumn& column : layout.columns) fields = std::max(fields, column.field + 1);
+    unsigned fields = source->full_row_fields;  // full lines: every column read from the line
+    for (const Column& column : source->columns) fields = std::max(fields, column.line_field + column.width);
     Game& game = games.emplace_back(Game{source, {}, {}});
     for (int draw = 0; draw < draws; ++draw) {
       std::string period = std::to_string(2003001 + draw);
@@ -61,14 +65,16 @@ std::vector<Game> make_history() {
       while (line.size() < fields) line.push_back(std::to_string(100000 + draw * 31 + line.size() * 977));
 
       std::vector<StatementValue> row = {period, normalize_draw_date(date), json(numbers, 0, numbers.size())};
-      if (layout.ball_lists == BallLists::RedAndBlue) {
-        row.emplace_back(json(numbers, 0, 6));
-        row.emplace_back(std::int64_t(numbers[6]));
-      } else if (layout.ball_lists == BallLists::FrontAndBack) {
-        row.emplace_back(json(numbers, 0, 5));
-        row.emplace_back(json(numbers, 5, 7));
+      for (const Column& column : source->columns.subspan(3)) {
+        if (column.kind == ColumnKind::BlueBall) {
+          row.emplace_back(std::int64_t(numbers[6]));
+        } else if (column.kind == ColumnKind::Text) {
+          row.emplace_back(line[column.line_field]);
+        } else {
+          const std::size_t first = column.line_field - 2;
+          row.emplace_back(json(numbers, first, first + column.width));
+        }
       }
-      for (const TextColumn& column : layout.columns) row.emplace_back(line[column.field]);
       game.lines.push_back(std::move(line));
       game.rows.push_back(std::move(row));
     }
@@ -100,10 +106,10 @@ void BM_StoreFunctions(benchmark::State& state) {
     std::uint64_t stored = 0;
     for (size_t i = 0; i < history().size(); ++i) {
       const LotterySource& source = *history()[i].source;
-      auto count = source.code == "ssq" ? insert_ssq_records(connection->get(), std::move(lines[i]))
+      auto count = source.code == "ssq" ? insert_ssq_records(*connection, std::move(lines[i]))
                    : source.code == "dlt"
-                       ? insert_dlt_records(connection->get(), std::move(lines[i]))
-                       : insert_other_records(connection->get(), source.code, std::move(lines[i]), source.number_count);
+                       ? insert_dlt_records(*connection, std::move(lines[i]))
+                       : insert_other_records(*connection, source.code, std::move(lines[i]), source.number_count);
       if (!count) state.SkipWithError(count.error().c_str());
       stored += count.value_or(0);
     }
@@ -129,7 +135,8 @@ void raw_sqlite_baseline(benchmark::State& state, bool per_game) {
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
       }
       sqlite3_stmt* statement = nullptr;
-      sqlite3_prepare_v2(db, find_game_layout(game.source->code)->full_statement.c_str(), -1, &statement, nullptr);
+      sqlite3_prepare_v2(db, insert_statement(*game.source, tallyvane::database::Row::Full).c_str(), -1, &statement,
+                         nullptr);
       for (const auto& row : game.rows) {
         for (int index = 1; const StatementValue& value : row) {
           if (auto* text = std::get_if<std::string>(&value)) {

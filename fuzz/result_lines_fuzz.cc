@@ -13,17 +13,21 @@
 #include <vector>
 
 #include "commands/data_update/fixture_schema.h"
-#include "commands/data_update/game_layouts.h"
 #include "commands/data_update/sources.h"
 #include "commands/data_update/store.h"
-#include "commands/data_update/sync_database.h"
 #include "commands/data_update/text_fields.h"
 #include "fuzz/check.h"
+#include "state/database/games.h"
 #include "state/database/number_list.h"
+#include "state/database/sqlite.h"
+#include "state/database/utf8.h"
 
 namespace {
 
 using namespace tallyvane::data_update;
+using tallyvane::database::Column;
+using tallyvane::database::ColumnKind;
+using tallyvane::database::Game;
 
 // The shortest line that the two big games store; the other games need only
 // period, date and their numbers.
@@ -90,41 +94,47 @@ std::string written(const std::vector<std::uint32_t>& values) {
 // What one stored line must read back as, column by column; null for none.
 using Row = std::vector<std::optional<std::string>>;
 
-std::string select_all(const GameLayout& layout) {
-  std::string sql = "SELECT period, draw_date, numbers";
-  if (layout.ball_lists == BallLists::RedAndBlue) sql += ", red_balls, blue_ball";
-  if (layout.ball_lists == BallLists::FrontAndBack) sql += ", front_balls, back_balls";
-  for (const TextColumn& column : layout.columns) sql += ", " + column.name;
-  return sql + " FROM " + std::string(layout.code);
+std::string select_all(const Game& game) {
+  std::string sql = "SELECT period";
+  for (const Column& column : game.columns.subspan(1)) sql += ", " + std::string(column.name());
+  return sql + " FROM " + std::string(game.code);
 }
 
-Row expected_row(const GameLayout& layout, const ResultLine& line, const std::vector<std::uint32_t>& numbers) {
+Row expected_row(const Game& game, const ResultLine& line, const std::vector<std::uint32_t>& numbers) {
   Row row = {line[0], expected_date(line[1]), written(numbers)};
-  bool full = line.size() >= layout.full_row_fields;
+  bool full = line.size() >= game.full_row_fields;
   auto drawn = [&](std::size_t from, std::size_t count) {
     return std::vector<std::uint32_t>(numbers.begin() + from, numbers.begin() + from + count);
   };
-  if (layout.ball_lists == BallLists::RedAndBlue) {
-    row.push_back(full ? std::optional(written(drawn(0, 6))) : std::nullopt);
-    row.push_back(full ? std::optional(std::to_string(numbers[6])) : std::nullopt);
-  }
-  if (layout.ball_lists == BallLists::FrontAndBack) {
-    row.push_back(full ? std::optional(written(drawn(0, 5))) : std::nullopt);
-    row.push_back(full ? std::optional(written(drawn(5, 2))) : std::nullopt);
-  }
-  for (const TextColumn& column : layout.columns) {
-    if (!full)
+  for (const Column& column : game.columns.subspan(3)) {
+    if (!full) {
       row.push_back(std::nullopt);
-    else
-      row.push_back(column.field < line.size() ? line[column.field] : "0");
+      continue;
+    }
+    switch (column.kind) {
+      case ColumnKind::RedBalls:
+        row.push_back(written(drawn(0, 6)));
+        break;
+      case ColumnKind::BlueBall:
+        row.push_back(std::to_string(numbers[6]));
+        break;
+      case ColumnKind::FrontBalls:
+        row.push_back(written(drawn(0, 5)));
+        break;
+      case ColumnKind::BackBalls:
+        row.push_back(written(drawn(5, 2)));
+        break;
+      default:
+        row.push_back(column.line_field < line.size() ? line[column.line_field] : "0");
+    }
   }
   return row;
 }
 
-std::map<std::string, Row> stored_rows(sqlite3* db, const GameLayout& layout) {
+std::map<std::string, Row> stored_rows(sqlite3* db, const Game& game) {
   std::map<std::string, Row> rows;
   sqlite3_stmt* statement = nullptr;
-  std::string sql = select_all(layout);
+  std::string sql = select_all(game);
   FUZZ_CHECK(sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK);
   while (sqlite3_step(statement) == SQLITE_ROW) {
     Row row;
@@ -142,15 +152,15 @@ std::map<std::string, Row> stored_rows(sqlite3* db, const GameLayout& layout) {
   return rows;
 }
 
-sqlite3* database() {
-  static Connection db = [] {
-    auto opened = open_connection(":memory:");
+const tallyvane::database::Connection& database() {
+  static tallyvane::database::Connection db = [] {
+    auto opened = tallyvane::database::open_connection(":memory:");
     FUZZ_CHECK(opened.has_value());
     FUZZ_CHECK(sqlite3_exec(opened->get(), testing::fixture_schema_sql().c_str(), nullptr, nullptr, nullptr) ==
                SQLITE_OK);
     return std::move(*opened);
   }();
-  return db.get();
+  return db;
 }
 
 }  // namespace
@@ -160,8 +170,7 @@ sqlite3* database() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const LotterySource& game = LOTTERY_SOURCES[static_cast<std::uint8_t>(data[0] - '0') % LOTTERY_SOURCES.size()];
-  const GameLayout& layout = *find_game_layout(game.code);
-  std::string body = to_utf8_lossy(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
+  std::string body = tallyvane::database::utf8_lossy(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 
   std::vector<ResultLine> lines;
   std::vector<std::string_view> split = split_lines(body);
@@ -185,19 +194,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (numbers.size() != game.number_count) continue;
     ++storable;
-    expected[line[0]] = expected_row(layout, line, numbers);
+    expected[line[0]] = expected_row(game, line, numbers);
     FUZZ_CHECK(tallyvane::database::parse_number_list(*expected[line[0]][2]) == numbers);
   }
 
-  sqlite3* db = database();
+  const tallyvane::database::Connection& connection = database();
+  sqlite3* db = connection.get();
   FUZZ_CHECK(sqlite3_exec(db, ("DELETE FROM " + std::string(game.code)).c_str(), nullptr, nullptr, nullptr) ==
              SQLITE_OK);
   std::expected<std::uint64_t, std::string> count =
-      game.code == "ssq"   ? insert_ssq_records(db, std::move(lines))
-      : game.code == "dlt" ? insert_dlt_records(db, std::move(lines))
-                           : insert_other_records(db, game.code, std::move(lines), game.number_count);
+      game.code == "ssq"   ? insert_ssq_records(connection, std::move(lines))
+      : game.code == "dlt" ? insert_dlt_records(connection, std::move(lines))
+                           : insert_other_records(connection, game.code, std::move(lines), game.number_count);
   FUZZ_CHECK(count.has_value() && *count == storable);
   FUZZ_CHECK(sqlite3_get_autocommit(db));
-  FUZZ_CHECK(stored_rows(db, layout) == expected);
+  FUZZ_CHECK(stored_rows(db, game) == expected);
   return 0;
 }

@@ -92,8 +92,8 @@ bool answers_as_expected(const CallKind& kind, const app::Reply& reply) {
 TEST(CommandChannelUnderLoad, EveryCallIsAnsweredOnceWhileARunWrites) {
   ScratchDirectory scratch;
   {
-    data_update::Connection db = create_database("data.db");
-    store_draws(db.get(), 3, 2023001);
+    database::Connection db = create_database("data.db");
+    store_draws(db, 3, 2023001);
   }
   DrawServer server;
   for (const LotterySource& source : LOTTERY_SOURCES)
@@ -165,7 +165,7 @@ TEST(CommandChannelUnderLoad, EveryCallIsAnsweredOnceWhileARunWrites) {
   EXPECT_GE(runs.load(), 1);
   EXPECT_EQ(runs_true.load(), runs.load());
   EXPECT_EQ(sync_failures, std::vector<std::string>{});
-  auto connection = data_update::open_connection((scratch.path() / "data.db").string());
+  auto connection = database::open_connection((scratch.path() / "data.db").string());
   EXPECT_EQ(data_update::testing::single(connection->get(), "PRAGMA integrity_check"), "ok");
   EXPECT_EQ(data_update::testing::single(connection->get(), "SELECT count(*) FROM kl8"), "1003");
 }

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/data_update/game_layouts.h"
 #include "commands/data_update/sources.h"
 #include "commands/data_update/store.h"
 #include "commands/data_update/sync.h"
@@ -47,7 +46,7 @@ using Rows = std::vector<std::vector<std::string>>;
 
 // The field count of a line that fills every column of `code`'s table.
 inline unsigned full_line_fields(std::string_view code) {
-  return std::max(data_update::find_game_layout(code)->full_row_fields, code == "kl8" ? 122u : 0u);
+  return std::max(database::find_game(code)->full_row_fields, code == "kl8" ? 122u : 0u);
 }
 
 // A result file of `count` full lines for `code`, periods from `first_period`.
@@ -63,7 +62,7 @@ inline std::string result_file(std::string_view code, int count, int first_perio
 
 // Stores `count` draws of one game through the program's own store, with
 // periods from `first_period`.
-inline void store_game_draws(sqlite3* db, const LotterySource& source, int count, int first_period) {
+inline void store_game_draws(const database::Connection& db, const LotterySource& source, int count, int first_period) {
   std::vector<data_update::ResultLine> lines;
   unsigned fields = full_line_fields(source.code);
   for (int i = 0; i < count; ++i)
@@ -79,7 +78,7 @@ inline void store_game_draws(sqlite3* db, const LotterySource& source, int count
   ASSERT_TRUE(stored.has_value()) << stored.error();
 }
 
-inline void store_draws(sqlite3* db, int count, int first_period) {
+inline void store_draws(const database::Connection& db, int count, int first_period) {
   for (const LotterySource& source : LOTTERY_SOURCES) store_game_draws(db, source, count, first_period);
 }
 
@@ -93,7 +92,7 @@ inline std::map<std::string, Rows> contents(sqlite3* db) {
 }
 
 inline std::map<std::string, Rows> contents(const std::filesystem::path& path) {
-  auto connection = data_update::open_connection(path.string());
+  auto connection = database::open_connection(path.string());
   EXPECT_TRUE(connection.has_value());
   return connection ? contents(connection->get()) : std::map<std::string, Rows>{};
 }
@@ -104,8 +103,8 @@ constexpr int kStoredBefore = 2023001;
 // A new data.db at `path` holding three draws of every game from
 // kStoredBefore on; returns what it holds.
 inline std::map<std::string, Rows> create_database_with_draws(const std::filesystem::path& path) {
-  data_update::Connection db = data_update::testing::create_database(path);
-  store_draws(db.get(), 3, kStoredBefore);
+  database::Connection db = data_update::testing::create_database(path);
+  store_draws(db, 3, kStoredBefore);
   return contents(db.get());
 }
 

@@ -100,7 +100,7 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
         EXPECT_EQ(is.size(), was.size() + 4) << source.code;
       }
     }
-    auto connection = data_update::open_connection((scratch.path() / "data.db").string());
+    auto connection = database::open_connection((scratch.path() / "data.db").string());
     EXPECT_EQ(single(connection->get(), "SELECT count(*) FROM sync_status"), "6");
     EXPECT_EQ(
         single(connection->get(), fmt::format("SELECT count(*) FROM sync_status WHERE lottery_type = '{}'", c.game)),
@@ -116,9 +116,9 @@ TEST(SyncKilledWhileStoring, LeavesAnIntactDatabaseWithEveryEarlierDraw) {
   const std::filesystem::path data_db = scratch.path() / "data.db";
   std::map<std::string, Rows> before;
   {
-    data_update::Connection db = create_database(data_db);
-    store_draws(db.get(), 3, kStoredBefore);
-    store_game_draws(db.get(), LOTTERY_SOURCES.back(), 2, kServed);  // kl8 periods the run rewrites
+    database::Connection db = create_database(data_db);
+    store_draws(db, 3, kStoredBefore);
+    store_game_draws(db, LOTTERY_SOURCES.back(), 2, kServed);  // kl8 periods the run rewrites
     before = contents(db.get());
   }
   DrawServer server;
@@ -147,7 +147,7 @@ TEST(SyncKilledWhileStoring, LeavesAnIntactDatabaseWithEveryEarlierDraw) {
   EXPECT_TRUE(std::filesystem::exists(scratch.path() / "data.db-journal")) << "killed with its batch unfinished";
 
   {
-    auto connection = data_update::open_connection(data_db.string());
+    auto connection = database::open_connection(data_db.string());
     ASSERT_TRUE(connection.has_value());
     EXPECT_EQ(single(connection->get(), "PRAGMA integrity_check"), "ok");
     std::map<std::string, Rows> after = contents(connection->get());
@@ -166,7 +166,7 @@ TEST(SyncKilledWhileStoring, LeavesAnIntactDatabaseWithEveryEarlierDraw) {
   // The next run finds a usable file and stores the whole batch.
   ChildProcess again({"sync", scratch.path().string(), server.url()});
   EXPECT_EQ(again.wait(), 0) << again.transcript();
-  auto connection = data_update::open_connection(data_db.string());
+  auto connection = database::open_connection(data_db.string());
   EXPECT_EQ(single(connection->get(), "SELECT count(*) FROM kl8"), std::to_string(kBigBatch + 3));
   EXPECT_EQ(single(connection->get(), "SELECT records_count FROM sync_status WHERE lottery_type = 'kl8'"),
             std::to_string(kBigBatch));

@@ -1,30 +1,22 @@
 #pragma once
 
-#include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "state/database/games.h"
 
 // The games the synchronisation downloads, in processing order, and the shape
 // of one downloaded line.
 namespace tallyvane::data_update {
 
-struct LotterySource {
-  std::string_view code;       // the game's table, its sync_status key
-  std::string_view name;       // display name for the log
-  std::string_view file_name;  // result file on the draw-result server
-  unsigned number_count;       // drawn numbers per draw
-};
+// A game as the synchronisation sees it: code, display name, result file and
+// number count, with its line layout beside them.
+using LotterySource = database::Game;
 
-inline constexpr std::array<LotterySource, 7> LOTTERY_SOURCES{{
-    {"ssq", "双色球", "ssq_asc.txt", 7},
-    {"dlt", "大乐透", "dlt_asc.txt", 7},
-    {"fc3d", "福彩3D", "3d_asc.txt", 3},
-    {"p3", "排列三", "pl3_asc.txt", 3},
-    {"p5", "排列五", "pl5_asc.txt", 5},
-    {"qxc", "七星彩", "7xc_asc.txt", 7},
-    {"kl8", "快乐8", "kl82_asc.txt", 20},
-}};
+// The games in the catalogue's order, which is the processing order.
+inline constexpr std::span<const LotterySource> LOTTERY_SOURCES = database::games();
 
 // The draw-result server: scheme and host, no path, no trailing slash.
 extern const std::string_view DRAW_RESULT_BASE_URL;

@@ -7,17 +7,21 @@
 #include <optional>
 #include <span>
 
-#include "commands/data_update/game_layouts.h"
-#include "commands/data_update/sync_database.h"
 #include "commands/data_update/text_fields.h"
 
 namespace tallyvane::data_update {
 
 namespace {
 
-constexpr unsigned kSsqMinimumFields = 31;
-constexpr unsigned kDltMinimumFields = 45;
-constexpr unsigned kSsqDltNumberCount = 7;
+using database::Column;
+using database::ColumnKind;
+using database::Connection;
+using database::DbError;
+using database::Game;
+using database::Row;
+using database::Statement;
+using database::StatementValue;
+
 constexpr std::string_view kMissingField = "0";
 
 bool all_ascii_digits(std::string_view text) {
@@ -48,53 +52,60 @@ std::string json_array(std::span<const std::uint32_t> values) {
   return text;
 }
 
-// The statement values of one line's row. The line is read, not consumed, so
-// that a game's lines can be written a second time.
+// The statement values of one line's row, in the game's column order. The
+// line is read, not consumed, so that a game's lines can be written a second
+// time.
 class RowBuilder {
  public:
-  RowBuilder(const GameLayout& layout, unsigned minimum_fields, unsigned number_count)
-      : layout_(layout), minimum_fields_(minimum_fields), number_count_(number_count) {}
+  explicit RowBuilder(const Game& game) : game_(game) {}
 
   // False when the line is skipped; otherwise the row is ready until the next
   // call.
   bool build(const ResultLine& line) {
-    if (line.size() < minimum_fields_) return false;
+    if (line.size() < game_.minimum_fields) return false;
     numbers_.clear();
-    for (unsigned i = 0; i < number_count_; ++i) {
+    for (unsigned i = 0; i < game_.number_count; ++i) {
       auto number = read_number(line[2 + i]);
       if (!number) return false;
       numbers_.push_back(*number);
     }
-    full_row_ = line.size() >= layout_.full_row_fields;
+    row_ = line.size() >= game_.full_row_fields ? Row::Full : Row::Short;
     values_.clear();
-    values_.emplace_back(line[0]);
-    values_.emplace_back(normalize_draw_date(line[1]));
-    values_.emplace_back(json_array(numbers_));
-    if (full_row_) {
-      std::span<const std::uint32_t> drawn = numbers_;
-      if (layout_.ball_lists == BallLists::RedAndBlue) {
-        values_.emplace_back(json_array(drawn.first(6)));
-        values_.emplace_back(static_cast<std::int64_t>(drawn[6]));
-      } else if (layout_.ball_lists == BallLists::FrontAndBack) {
-        values_.emplace_back(json_array(drawn.first(5)));
-        values_.emplace_back(json_array(drawn.subspan(5, 2)));
-      }
-      for (const TextColumn& column : layout_.columns) {
-        values_.emplace_back(std::in_place_type<std::string>,
-                             column.field < line.size() ? std::string_view(line[column.field]) : kMissingField);
-      }
-    }
+    const auto columns = row_ == Row::Full ? game_.columns : game_.columns.first(database::kShortRowColumns);
+    for (const Column& column : columns) append(column, line);
     return true;
   }
 
-  bool full_row() const { return full_row_; }
+  Row row() const { return row_; }
   std::span<const StatementValue> values() const { return values_; }
 
  private:
-  const GameLayout& layout_;
-  unsigned minimum_fields_;
-  unsigned number_count_;
-  bool full_row_ = false;
+  void append(const Column& column, const ResultLine& line) {
+    const std::span<const std::uint32_t> numbers = numbers_;
+    switch (column.kind) {
+      case ColumnKind::Period:
+      case ColumnKind::Text:
+        values_.emplace_back(std::in_place_type<std::string>, column.line_field < line.size()
+                                                                  ? std::string_view(line[column.line_field])
+                                                                  : kMissingField);
+        return;
+      case ColumnKind::DrawDate:
+        values_.emplace_back(normalize_draw_date(line[column.line_field]));
+        return;
+      case ColumnKind::BlueBall:
+        values_.emplace_back(static_cast<std::int64_t>(numbers[column.line_field - 2]));
+        return;
+      case ColumnKind::Numbers:
+      case ColumnKind::RedBalls:
+      case ColumnKind::FrontBalls:
+      case ColumnKind::BackBalls:
+        values_.emplace_back(json_array(numbers.subspan(column.line_field - 2, column.width)));
+        return;
+    }
+  }
+
+  const Game& game_;
+  Row row_ = Row::Full;
   std::vector<std::uint32_t> numbers_;
   std::vector<StatementValue> values_;
 };
@@ -106,35 +117,35 @@ class RowBuilder {
 // transaction still open when the batch ends is rolled back.
 class Batch {
  public:
-  Batch(sqlite3* db, const GameLayout& layout) : db_(db), layout_(layout) {}
+  Batch(const Connection& connection, const Game& game) : connection_(connection), game_(game) {}
   Batch(const Batch&) = delete;
   Batch& operator=(const Batch&) = delete;
   ~Batch() { roll_back(); }
 
   // Into the transaction, opening it first when none is open.
-  std::expected<void, std::string> write(const RowBuilder& row) {
+  std::expected<void, DbError> write(const RowBuilder& row) {
     if (!open_) {
-      if (auto begun = execute_statement(db_, "BEGIN"); !begun) return begun;
+      if (auto begun = database::execute_statement(connection_, "BEGIN"); !begun) return begun;
       open_ = true;
     }
     return run(row);
   }
 
   // Outside any transaction: the row is committed on its own.
-  std::expected<void, std::string> write_alone(const RowBuilder& row) { return run(row); }
+  std::expected<void, DbError> write_alone(const RowBuilder& row) { return run(row); }
 
   // True while the transaction holds the rows written since it opened. A
   // failed statement (a full disk, an I/O error, no memory) may have made
   // SQLite roll it back by itself, taking those rows with it.
-  bool holds_rows() const { return open_ && !sqlite3_get_autocommit(db_); }
+  bool holds_rows() const { return open_ && !sqlite3_get_autocommit(connection_.get()); }
 
-  std::expected<void, std::string> commit() {
+  std::expected<void, DbError> commit() {
     if (!open_) return {};
     if (!holds_rows()) {
       open_ = false;
-      return std::unexpected(std::string("the transaction was rolled back"));
+      return std::unexpected(DbError{"the transaction was rolled back"});
     }
-    auto committed = execute_statement(db_, "COMMIT");
+    auto committed = database::execute_statement(connection_, "COMMIT");
     if (committed) open_ = false;
     return committed;
   }
@@ -142,28 +153,27 @@ class Batch {
   // Ends the transaction without its rows; false when the connection is still
   // inside one afterwards.
   bool roll_back() {
-    if (holds_rows()) execute_statement(db_, "ROLLBACK");
+    if (holds_rows()) (void)database::execute_statement(connection_, "ROLLBACK");
     open_ = false;
-    return sqlite3_get_autocommit(db_);
+    return sqlite3_get_autocommit(connection_.get());
   }
 
  private:
-  std::expected<void, std::string> run(const RowBuilder& row) {
-    std::optional<PreparedStatement>& statement = row.full_row() ? full_row_ : short_row_;
+  std::expected<void, DbError> run(const RowBuilder& row) {
+    std::optional<Statement>& statement = row.row() == Row::Full ? full_row_ : short_row_;
     if (!statement) {
-      auto prepared =
-          PreparedStatement::prepare(db_, row.full_row() ? layout_.full_statement : layout_.short_statement);
+      auto prepared = Statement::prepare(connection_, database::insert_statement(game_, row.row()));
       if (!prepared) return std::unexpected(std::move(prepared).error());
       statement = std::move(*prepared);
     }
     return statement->run(row.values());
   }
 
-  sqlite3* db_;
-  const GameLayout& layout_;
+  const Connection& connection_;
+  const Game& game_;
   bool open_ = false;
-  std::optional<PreparedStatement> full_row_;
-  std::optional<PreparedStatement> short_row_;
+  std::optional<Statement> full_row_;
+  std::optional<Statement> short_row_;
 };
 
 // How many rows the writing after a lost transaction commits at a time.
@@ -193,12 +203,14 @@ void write_again(Batch& batch, RowBuilder& row, std::span<const ResultLine> line
   }
 }
 
-std::expected<std::uint64_t, std::string> insert_lines(sqlite3* db, const GameLayout& layout, unsigned minimum_fields,
-                                                       unsigned number_count, std::vector<ResultLine> lines) {
-  RowBuilder row(layout, minimum_fields, number_count);
-  Batch batch(db, layout);
+}  // namespace
+
+std::expected<std::uint64_t, std::string> insert_records(const Connection& connection, const Game& game,
+                                                         std::vector<ResultLine> lines) {
+  RowBuilder row(game);
+  Batch batch(connection, game);
   std::uint64_t count = 0;
-  std::expected<void, std::string> written;
+  std::expected<void, DbError> written;
   for (const ResultLine& line : lines) {
     if (!row.build(line)) continue;
     if (written = batch.write(row); !written) break;
@@ -208,13 +220,11 @@ std::expected<std::uint64_t, std::string> insert_lines(sqlite3* db, const GameLa
     if (written = batch.commit(); written) return count;
   } else if (batch.holds_rows() && batch.commit()) {
     // The failed statement alone was undone; the rows before it are stored.
-    return std::unexpected(fmt::format(fmt::runtime(layout.failure_message), written.error()));
+    return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), written.error().text));
   }
   if (batch.roll_back()) write_again(batch, row, lines);
-  return std::unexpected(fmt::format(fmt::runtime(layout.failure_message), written.error()));
+  return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), written.error().text));
 }
-
-}  // namespace
 
 std::string normalize_draw_date(std::string_view text) {
   std::string_view trimmed = trim_white_space(text);
@@ -233,21 +243,23 @@ std::string normalize_draw_date(std::string_view text) {
   return std::string(trimmed);
 }
 
-std::expected<std::uint64_t, std::string> insert_ssq_records(sqlite3* db, std::vector<ResultLine> lines) {
-  return insert_lines(db, *find_game_layout("ssq"), kSsqMinimumFields, kSsqDltNumberCount, std::move(lines));
+std::expected<std::uint64_t, std::string> insert_ssq_records(const Connection& connection,
+                                                             std::vector<ResultLine> lines) {
+  return insert_records(connection, database::known_game("ssq"), std::move(lines));
 }
 
-std::expected<std::uint64_t, std::string> insert_dlt_records(sqlite3* db, std::vector<ResultLine> lines) {
-  return insert_lines(db, *find_game_layout("dlt"), kDltMinimumFields, kSsqDltNumberCount, std::move(lines));
+std::expected<std::uint64_t, std::string> insert_dlt_records(const Connection& connection,
+                                                             std::vector<ResultLine> lines) {
+  return insert_records(connection, database::known_game("dlt"), std::move(lines));
 }
 
-std::expected<std::uint64_t, std::string> insert_other_records(sqlite3* db, std::string_view code,
+std::expected<std::uint64_t, std::string> insert_other_records(const Connection& connection, std::string_view code,
                                                                std::vector<ResultLine> lines, unsigned number_count) {
-  const GameLayout* layout = find_game_layout(code);
-  if (!layout || layout->ball_lists != BallLists::None) {
+  const Game* game = database::find_game(code);
+  if (!game || game->balls != database::BallLayout::None || game->number_count != number_count) {
     return std::unexpected(fmt::format("no result-line layout for game {:?}", code));
   }
-  return insert_lines(db, *layout, number_count + 2, number_count, std::move(lines));
+  return insert_records(connection, *game, std::move(lines));
 }
 
 }  // namespace tallyvane::data_update

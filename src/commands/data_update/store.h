@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "commands/data_update/sources.h"
-
-struct sqlite3;
+#include "state/database/games.h"
+#include "state/database/sqlite.h"
 
 // Turning one game's result lines into rows of its table in data.db. Each
 // operation takes over the lines, writes them through the lent connection and
@@ -27,11 +27,18 @@ namespace tallyvane::data_update {
 // other text is returned trimmed of white space.
 std::string normalize_draw_date(std::string_view text);
 
-std::expected<std::uint64_t, std::string> insert_ssq_records(sqlite3* db, std::vector<ResultLine> lines);
-std::expected<std::uint64_t, std::string> insert_dlt_records(sqlite3* db, std::vector<ResultLine> lines);
+// Any game's lines, laid out as its catalogue entry says.
+std::expected<std::uint64_t, std::string> insert_records(const database::Connection& connection,
+                                                         const database::Game& game, std::vector<ResultLine> lines);
+
+std::expected<std::uint64_t, std::string> insert_ssq_records(const database::Connection& connection,
+                                                             std::vector<ResultLine> lines);
+std::expected<std::uint64_t, std::string> insert_dlt_records(const database::Connection& connection,
+                                                             std::vector<ResultLine> lines);
 
 // For fc3d, p3, p5, qxc and kl8, with the game's count of drawn numbers.
-std::expected<std::uint64_t, std::string> insert_other_records(sqlite3* db, std::string_view code,
-                                                               std::vector<ResultLine> lines, unsigned number_count);
+std::expected<std::uint64_t, std::string> insert_other_records(const database::Connection& connection,
+                                                               std::string_view code, std::vector<ResultLine> lines,
+                                                               unsigned number_count);
 
 }  // namespace tallyvane::data_update

@@ -6,11 +6,19 @@
 #include <map>
 
 #include "commands/data_update/small_disk.h"
+#include "commands/data_update/sync_database.h"
 #include "commands/data_update/test_fixture.h"
 
 namespace tallyvane::data_update {
 namespace {
 
+using database::close_connection;
+using database::Column;
+using database::Connection;
+using database::find_game;
+using database::known_game;
+using database::open_connection;
+using database::Row;
 using testing::create_database;
 using testing::make_line;
 using testing::number_count_of;
@@ -42,11 +50,8 @@ TEST(GameLayouts, MatchTheTablesOfDataDb) {
   ScratchDirectory scratch;
   Connection db = create_database("data.db");
   for (const LotterySource& source : LOTTERY_SOURCES) {
-    const GameLayout* layout = find_game_layout(source.code);
-    std::vector<std::string> expected = {"period", "draw_date", "numbers"};
-    if (layout->ball_lists == BallLists::RedAndBlue) expected.insert(expected.end(), {"red_balls", "blue_ball"});
-    if (layout->ball_lists == BallLists::FrontAndBack) expected.insert(expected.end(), {"front_balls", "back_balls"});
-    for (const TextColumn& column : layout->columns) expected.push_back(column.name);
+    std::vector<std::string> expected;
+    for (const Column& column : source.columns) expected.emplace_back(column.name());
     expected.push_back("updated_at");
     std::vector<std::string> names;
     for (const auto& row : rows(db.get(), fmt::format("SELECT name FROM pragma_table_info('{}')", source.code))) {
@@ -61,24 +66,25 @@ TEST(GameLayouts, StatementsNameEveryColumnOfTheirTable) {
   const std::pair<std::string_view, long> bound[] = {{"ssq", 19}, {"dlt", 34}, {"fc3d", 11}, {"p3", 10},
                                                      {"p5", 6},   {"qxc", 17}, {"kl8", 83}};
   for (const auto& [code, values] : bound) {
-    const GameLayout* layout = find_game_layout(code);
-    ASSERT_NE(layout, nullptr);
-    EXPECT_EQ(marks(layout->full_statement), values) << code;
-    const std::string& sql = layout->full_statement;
+    const database::Game* game = find_game(code);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(marks(insert_statement(*game, Row::Full)), values) << code;
+    const std::string& sql = insert_statement(*game, Row::Full);
     EXPECT_TRUE(sql.ends_with(", updated_at) VALUES (" + repeat("?, ", values) + "CURRENT_TIMESTAMP)")) << sql;
     EXPECT_EQ(std::count(sql.begin(), sql.end(), ','), 2 * values) << sql;  // columns and marks
   }
-  EXPECT_EQ(find_game_layout("p3")->short_statement,
+  EXPECT_EQ(insert_statement(known_game("p3"), Row::Short),
             "INSERT OR REPLACE INTO p3 (period, draw_date, numbers, updated_at) VALUES (?, ?, ?, CURRENT_TIMESTAMP)");
-  EXPECT_EQ(find_game_layout("fc3d")->short_statement,
+  EXPECT_EQ(insert_statement(known_game("fc3d"), Row::Short),
             "INSERT OR REPLACE INTO fc3d (period, draw_date, numbers, updated_at) VALUES (?, ?, ?, CURRENT_TIMESTAMP)");
-  EXPECT_EQ(find_game_layout("kl8")->columns[2].name, "select_10_10_count");
-  EXPECT_EQ(find_game_layout("kl8")->columns.back().name, "select_1_1_amount");
-  EXPECT_EQ(find_game_layout("dlt")->columns.back().name, "additional_first_prize_amount");
-  EXPECT_EQ(find_game_layout("nope"), nullptr);
+  EXPECT_EQ(known_game("kl8").columns[5].name(), "select_10_10_count");
+  EXPECT_EQ(known_game("kl8").columns.back().name(), "select_1_1_amount");
+  EXPECT_EQ(known_game("dlt").columns.back().name(), "additional_first_prize_amount");
+  EXPECT_EQ(find_game("nope"), nullptr);
 }
 
-std::expected<std::uint64_t, std::string> store(sqlite3* db, std::string_view code, std::vector<ResultLine> lines) {
+std::expected<std::uint64_t, std::string> store(const Connection& db, std::string_view code,
+                                                std::vector<ResultLine> lines) {
   if (code == "ssq") return insert_ssq_records(db, std::move(lines));
   if (code == "dlt") return insert_dlt_records(db, std::move(lines));
   return insert_other_records(db, code, std::move(lines), number_count_of(code));
@@ -107,7 +113,7 @@ TEST_F(StoreTest, ReadsNumberFields) {
   for (const auto& [field, numbers] : cases) {
     SCOPED_TRACE(field);
     ASSERT_EQ(sqlite3_exec(db.get(), "DELETE FROM p3", nullptr, nullptr, nullptr), SQLITE_OK);
-    auto count = insert_other_records(db.get(), "p3", {{"2024001", "20240105", field, "2", "3"}}, 3);
+    auto count = insert_other_records(db, "p3", {{"2024001", "20240105", field, "2", "3"}}, 3);
     ASSERT_TRUE(count.has_value()) << count.error();
     EXPECT_EQ(*count, numbers == "<no row>" ? 0u : 1u);
     EXPECT_EQ(single(db.get(), "SELECT numbers FROM p3"), numbers);
@@ -119,7 +125,7 @@ TEST_F(StoreTest, WritesTheBallLists) {
   std::vector<std::string> drawn = {"01", "05", "12", "20", "25", "33", "07"};
   std::copy(drawn.begin(), drawn.end(), ssq.begin() + 2);
   ResultLine ssq_short = make_line("2024002", 7, 30);
-  EXPECT_EQ(insert_ssq_records(db.get(), {ssq_short, ssq}), 1u);
+  EXPECT_EQ(insert_ssq_records(db, {ssq_short, ssq}), 1u);
   EXPECT_EQ(rows(db.get(),
                  "SELECT period, numbers, red_balls, blue_ball, typeof(blue_ball), total_sales, "
                  "prize_pool, first_prize_count, sixth_prize_amount FROM ssq"),
@@ -129,7 +135,7 @@ TEST_F(StoreTest, WritesTheBallLists) {
   ResultLine dlt = make_line("2024001", 7, 45);
   drawn = {"03", "11", "19", "27", "35", "04", "09"};
   std::copy(drawn.begin(), drawn.end(), dlt.begin() + 2);
-  EXPECT_EQ(insert_dlt_records(db.get(), {make_line("2024002", 7, 44), dlt}), 1u);
+  EXPECT_EQ(insert_dlt_records(db, {make_line("2024002", 7, 44), dlt}), 1u);
   EXPECT_EQ(rows(db.get(),
                  "SELECT numbers, front_balls, back_balls, total_sales, rollover_prize_pool, "
                  "ninth_prize_amount, add_third_prize_amount, additional_game_sales, "
@@ -191,7 +197,7 @@ TEST_F(StoreTest, ChoosesShortOrFullRowByFieldCount) {
     SCOPED_TRACE(fmt::format("{} with {} fields", c.code, c.fields));
     ASSERT_EQ(sqlite3_exec(db.get(), fmt::format("DELETE FROM {}", c.code).c_str(), nullptr, nullptr, nullptr),
               SQLITE_OK);
-    auto count = store(db.get(), c.code, {make_line("2024001", number_count_of(c.code), c.fields)});
+    auto count = store(db, c.code, {make_line("2024001", number_count_of(c.code), c.fields)});
     ASSERT_TRUE(count.has_value()) << count.error();
     bool skipped = c.expected.contains("numbers") && c.expected.at("numbers") == "<no row>";
     EXPECT_EQ(*count, skipped ? 0u : 1u);
@@ -210,14 +216,14 @@ TEST_F(StoreTest, ReplacesByPeriod) {
   ResultLine first = make_line("2024001", 3, 12);
   ResultLine second = make_line("2024001", 3, 12);
   second[5] = "later";
-  EXPECT_EQ(insert_other_records(db.get(), "p3", {first, second}, 3), 2u);
+  EXPECT_EQ(insert_other_records(db, "p3", {first, second}, 3), 2u);
   EXPECT_EQ(rows(db.get(), "SELECT count(*), total_sales FROM p3"),
             (std::vector<std::vector<std::string>>{{"1", "later"}}));
 
   // A short line replaces the full row whole.
   for (auto [code, full_fields] : {std::pair{"p3", 12}, std::pair{"fc3d", 18}}) {
-    EXPECT_EQ(insert_other_records(db.get(), code, {make_line("2024002", 3, full_fields)}, 3), 1u);
-    EXPECT_EQ(insert_other_records(db.get(), code, {make_line("2024002", 3, 5)}, 3), 1u);
+    EXPECT_EQ(insert_other_records(db, code, {make_line("2024002", 3, full_fields)}, 3), 1u);
+    EXPECT_EQ(insert_other_records(db, code, {make_line("2024002", 3, 5)}, 3), 1u);
     EXPECT_EQ(rows(db.get(), fmt::format("SELECT total_sales, zuliu_amount FROM {} WHERE period = '2024002'", code)),
               (std::vector<std::vector<std::string>>{{"NULL", "NULL"}}))
         << code;
@@ -233,7 +239,7 @@ TEST_F(StoreTest, FailingRowKeepsTheRowsBeforeIt) {
   std::vector<ResultLine> lines;
   for (int period = 1; period <= 10; ++period) lines.push_back(make_line(std::to_string(period), 3, 12));
   lines.insert(lines.begin() + 2, {"x", "y"});  // skipped, does not stop the next line
-  auto count = insert_other_records(db.get(), "p3", std::move(lines), 3);
+  auto count = insert_other_records(db, "p3", std::move(lines), 3);
   EXPECT_EQ(count, std::unexpected(std::string("Failed to insert p3 record: refused")));
   close_connection(std::move(db));
 
@@ -253,7 +259,7 @@ TEST_F(StoreTest, FailingCommitFailsTheGame) {
                          "CREATE TRIGGER orphan AFTER INSERT ON p5 BEGIN INSERT INTO child VALUES (1); END",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
-  auto count = insert_other_records(db.get(), "p5", {make_line("1", 5, 10), make_line("2", 5, 10)}, 5);
+  auto count = insert_other_records(db, "p5", {make_line("1", 5, 10), make_line("2", 5, 10)}, 5);
   EXPECT_EQ(count, std::unexpected(std::string("Failed to insert P5 record: FOREIGN KEY constraint failed")));
   EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
   EXPECT_EQ(single(db.get(), "SELECT count(*) FROM p5"), "0");
@@ -267,7 +273,7 @@ std::vector<ResultLine> kl8_lines(int count) {
 
 // How many of `lines` a commit per row keeps: each stored on its own, until
 // one cannot be.
-int stored_one_at_a_time(sqlite3* db, const std::vector<ResultLine>& lines) {
+int stored_one_at_a_time(const Connection& db, const std::vector<ResultLine>& lines) {
   int kept = 0;
   for (const ResultLine& line : lines) {
     if (!insert_other_records(db, "kl8", {line}, 20)) break;
@@ -295,11 +301,11 @@ TEST_F(StoreTest, ACappedFileKeepsTheRowsThatFit) {
   cap(db.get());
   cap(reference.get());
   const std::vector<ResultLine> lines = kl8_lines(400);
-  int fitting = stored_one_at_a_time(reference.get(), lines);
+  int fitting = stored_one_at_a_time(reference, lines);
   ASSERT_GT(fitting, 10);
   ASSERT_LT(fitting, 400);
 
-  EXPECT_EQ(insert_other_records(db.get(), "kl8", lines, 20),
+  EXPECT_EQ(insert_other_records(db, "kl8", lines, 20),
             std::unexpected(std::string("Failed to insert KL8 record: database or disk is full")));
   EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
   EXPECT_EQ(kl8_periods(db.get()), fmt::format("{} 1-{}", fitting, fitting));
@@ -317,11 +323,11 @@ TEST(StoreOnAFullDisk, KeepsEveryRowThatFitsAndFailsTheGame) {
   Connection db = create_database((*disk)->path() / "data.db");
   Connection reference = create_database((*reference_disk)->path() / "data.db");
   const std::vector<ResultLine> lines = kl8_lines(4000);
-  int fitting = stored_one_at_a_time(reference.get(), lines);
+  int fitting = stored_one_at_a_time(reference, lines);
   ASSERT_GT(fitting, 1000);
   ASSERT_LT(fitting, 4000);
 
-  EXPECT_EQ(insert_other_records(db.get(), "kl8", lines, 20),
+  EXPECT_EQ(insert_other_records(db, "kl8", lines, 20),
             std::unexpected(std::string("Failed to insert KL8 record: database or disk is full")));
   EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
   close_connection(std::move(db));
@@ -346,8 +352,8 @@ TEST_F(StoreTest, EachGameNamesItsFailure) {
     unsigned n = number_count_of(code);
     // A batch whose every line is skipped runs no statement, so the missing
     // table goes unnoticed.
-    EXPECT_EQ(store(db.get(), code, {make_line("1", n, n + 1), {"1", "2", "x"}}), 0u) << code;
-    EXPECT_EQ(store(db.get(), code, {make_line("1", n, 122)}), std::unexpected(message));
+    EXPECT_EQ(store(db, code, {make_line("1", n, n + 1), {"1", "2", "x"}}), 0u) << code;
+    EXPECT_EQ(store(db, code, {make_line("1", n, 122)}), std::unexpected(message));
   }
 }
 

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <new>
 
-#include "commands/data_update/game_layouts.h"
 #include "commands/data_update/store.h"
 #include "commands/data_update/sync_database.h"
 #include "commands/data_update/text_fields.h"
@@ -72,18 +71,14 @@ std::vector<ResultLine> result_lines(std::string_view text) {
   return lines;
 }
 
-std::expected<std::uint64_t, std::string> store_lines(const LotterySource& source, sqlite3* db,
+std::expected<std::uint64_t, std::string> store_lines(const database::Connection& connection, const LotterySource& game,
                                                       std::vector<ResultLine> lines) {
   // Running out of memory fails this game as its store's failure does; the
   // next game may well fit.
   try {
-    if (source.code == "ssq") return insert_ssq_records(db, std::move(lines));
-    if (source.code == "dlt") return insert_dlt_records(db, std::move(lines));
-    return insert_other_records(db, source.code, std::move(lines), source.number_count);
+    return insert_records(connection, game, std::move(lines));
   } catch (const std::bad_alloc& error) {
-    const GameLayout* layout = find_game_layout(source.code);
-    if (!layout) throw;
-    return std::unexpected(fmt::format(fmt::runtime(layout->failure_message), error.what()));
+    return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), error.what()));
   }
 }
 
@@ -150,15 +145,15 @@ asio::awaitable<std::expected<std::uint64_t, std::string>> detail::sync_lottery_
 
   auto connection = data_update::open_sync_database();
   if (!connection) co_return std::unexpected(std::move(connection).error());
-  auto count = store_lines(source, connection->get(), std::move(*lines));
+  auto count = store_lines(*connection, source, std::move(*lines));
   if (!count) co_return std::unexpected(std::move(count).error());
 
-  const StatementValue values[] = {std::string(source.code), static_cast<std::int64_t>(*count)};
-  if (auto recorded = execute_statement(connection->get(), kSyncStatusStatement, values); !recorded) {
-    co_return std::unexpected(text(kSyncStatusFailed, recorded.error()));
+  const database::StatementValue values[] = {std::string(source.code), static_cast<std::int64_t>(*count)};
+  if (auto recorded = database::execute_statement(*connection, kSyncStatusStatement, values); !recorded) {
+    co_return std::unexpected(text(kSyncStatusFailed, recorded.error().text));
   }
   settings.log(text(kSynced, source.name, *count));
-  close_connection(std::move(*connection));
+  database::close_connection(std::move(*connection));
   co_return *count;
 }
 

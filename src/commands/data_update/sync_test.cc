@@ -19,6 +19,7 @@ namespace tallyvane::data_update {
 namespace {
 
 using namespace std::chrono_literals;
+using database::Connection;
 using testing::create_database;
 using testing::make_line;
 using testing::number_count_of;
@@ -29,7 +30,7 @@ using testing::single;
 
 // A result file of `count` full lines for `code`, periods 2024001 on.
 std::string game_file(std::string_view code, int count, int first_period = 2024001) {
-  unsigned fields = std::max(find_game_layout(code)->full_row_fields, 122u * (code == "kl8"));
+  unsigned fields = std::max(database::find_game(code)->full_row_fields, 122u * (code == "kl8"));
   std::string text;
   for (int i = 0; i < count; ++i) {
     text +=
@@ -541,7 +542,7 @@ TEST(SyncRun, RunsBesideConcurrentQueries) {
   for (int r = 0; r < 8; ++r) {
     readers.emplace_back([&, r] {
       while (!done) {
-        auto connection = open_connection("data.db");
+        auto connection = database::open_connection("data.db");
         if (!connection) continue;
         const LotterySource& source = LOTTERY_SOURCES[r % LOTTERY_SOURCES.size()];
         for (std::string sql : {fmt::format("SELECT count(*) FROM {}", source.code),

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/tasks/run_to_end.h"
-
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -16,9 +14,9 @@
 #include <vector>
 
 #include "commands/data_update/fixture_schema.h"
-#include "commands/data_update/game_layouts.h"
 #include "commands/data_update/sources.h"
-#include "commands/data_update/sync_database.h"
+#include "platform/tasks/run_to_end.h"
+#include "state/database/sqlite.h"
 
 // Test-only helpers: a fresh working directory, a data.db with the game
 // tables, and plain queries against it.
@@ -49,8 +47,8 @@ inline void create_schema(sqlite3* db) {
   ASSERT_EQ(sqlite3_exec(db, fixture_schema_sql().c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
 }
 
-inline Connection create_database(const std::filesystem::path& path) {
-  auto connection = open_connection(path.string());
+inline database::Connection create_database(const std::filesystem::path& path) {
+  auto connection = database::open_connection(path.string());
   EXPECT_TRUE(connection.has_value());
   create_schema(connection->get());
   return std::move(*connection);

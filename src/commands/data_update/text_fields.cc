@@ -66,17 +66,4 @@ void split_fields(std::string_view text, std::vector<std::string_view>& fields) 
   if (field_start != std::string_view::npos) fields.push_back(text.substr(field_start));
 }
 
-std::string to_utf8_lossy(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for_each_code_point(bytes, [&](size_t start, size_t next, UChar32 c) {
-    if (c < 0) {
-      text += "\xEF\xBF\xBD";
-    } else {
-      text.append(bytes.substr(start, next - start));
-    }
-  });
-  return text;
-}
-
 }  // namespace tallyvane::data_update

@@ -37,7 +37,4 @@ void for_each_line(std::string_view text, Visit visit) {
   }
 }
 
-// `bytes` with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string to_utf8_lossy(std::string_view bytes);
-
 }  // namespace tallyvane::data_update

@@ -45,9 +45,5 @@ TEST(TextFields, SplitsLinesAtLineFeeds) {
   for (const auto& [text, lines] : cases) EXPECT_EQ(split_lines(text), lines) << text;
 }
 
-TEST(TextFields, ReplacesInvalidUtf8) {
-  EXPECT_EQ(to_utf8_lossy("/opt/\xE5\x8F\x8C/\xFF"), "/opt/\xE5\x8F\x8C/\xEF\xBF\xBD");
-}
-
 }  // namespace
 }  // namespace tallyvane::data_update

@@ -34,12 +34,13 @@ asio::awaitable<app::Reply> get_lottery_types_command(database::DbState& db_stat
 asio::awaitable<app::Reply> get_lottery_records_command(std::string lottery_type, std::uint64_t page,
                                                         std::uint64_t page_size, bool sort_desc,
                                                         database::DbState& db_state) {
-  if (auto valid = validate_lottery_type(lottery_type); !valid) co_return std::unexpected(std::move(valid).error());
+  auto game = validate_lottery_type(lottery_type);
+  if (!game) co_return std::unexpected(std::move(game).error());
   if (auto valid = validate_pagination(page, page_size); !valid) co_return std::unexpected(std::move(valid).error());
   auto path = co_await get_db_path(db_state);
   if (!path) co_return std::unexpected(std::move(path).error());
   fmt::print(stderr, kLoadingRecords, lottery_type, page, sort_desc);
-  auto result = database::query_lottery_records(*path, lottery_type, page, page_size, sort_desc);
+  auto result = database::query_lottery_records(*path, **game, page, page_size, sort_desc);
   if (!result) co_return std::unexpected(std::move(result).error());
   fmt::print(stderr, kLoadedRecords, result->data.size(), result->total);
   co_return database::serialize_paginated_result(std::move(*result));

@@ -4,8 +4,6 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <array>
-
 namespace tallyvane::lottery {
 
 namespace {
@@ -17,8 +15,6 @@ constexpr auto kInvalidType = "Invalid lottery type: {}";
 constexpr auto kPageSizeZero = "Page size cannot be zero";
 constexpr auto kPageSizeTooLarge = "Page size cannot exceed {}";
 constexpr auto kPageTooLarge = "Page number cannot exceed {}";
-
-constexpr std::array<std::string_view, 7> kGameCodes = {"p3", "p5", "fc3d", "ssq", "dlt", "qxc", "kl8"};
 
 bool is_allowed_character(UChar32 c) {
   if (c == '_' || c == '-') return true;
@@ -47,13 +43,11 @@ bool has_only_allowed_characters(std::string_view text) {
 
 }  // namespace
 
-std::expected<void, std::string> validate_lottery_type(std::string_view lottery_type) {
+std::expected<const database::Game*, std::string> validate_lottery_type(std::string_view lottery_type) {
   if (lottery_type.empty()) return std::unexpected(std::string(kEmpty));
   if (lottery_type.size() > kMaxLotteryTypeBytes) return std::unexpected(std::string(kTooLong));
   if (!has_only_allowed_characters(lottery_type)) return std::unexpected(std::string(kInvalidCharacters));
-  for (std::string_view code : kGameCodes) {
-    if (code == lottery_type) return {};
-  }
+  if (const database::Game* game = database::find_game(lottery_type)) return game;
   return std::unexpected(fmt::format(kInvalidType, lottery_type));
 }
 

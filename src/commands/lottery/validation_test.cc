@@ -49,6 +49,14 @@ TEST(ValidateLotteryType, StopsAtTheFirstBrokenRule) {
   }
 }
 
+TEST(ValidateLotteryType, AnAdmittedCodeIsItsGame) {
+  for (const database::Game& game : database::games()) {
+    auto result = validate_lottery_type(game.code);
+    ASSERT_TRUE(result.has_value()) << game.code;
+    EXPECT_EQ(*result, &game);
+  }
+}
+
 TEST(ValidatePagination, BoundsSizeThenPage) {
   const struct {
     std::uint64_t page, page_size;

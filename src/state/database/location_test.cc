@@ -28,6 +28,23 @@ TEST(DatabaseCandidates, FourRelativeThenTwoBesideTheExecutable) {
   }
 }
 
+TEST(DatabaseCandidates, TheSynchronisationTriesOnlyUpBesideTheExecutableAsText) {
+  const struct {
+    std::optional<path> exe;
+    std::vector<path> expected;
+  } cases[] = {
+      {path("/opt/tv/bin/kestrune"),
+       {"data.db", "../data.db", "../../data.db", "_up_/data.db", "/opt/tv/bin/_up_/data.db"}},
+      {std::nullopt, {"data.db", "../data.db", "../../data.db", "_up_/data.db"}},
+      {path("/"), {"data.db", "../data.db", "../../data.db", "_up_/data.db"}},
+      {path("/opt/t\xffv/kestrune"),
+       {"data.db", "../data.db", "../../data.db", "_up_/data.db", "/opt/t\xEF\xBF\xBDv/_up_/data.db"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(database_candidates(SYNC_DATABASE_SEARCH, fixed_executable(c.exe)), c.expected) << c.exe.value_or("none");
+  }
+}
+
 TEST(DatabaseCandidates, AsksForTheExecutableOncePerCandidate) {
   int asked = 0;
   database_candidates([&asked]() -> std::optional<path> {

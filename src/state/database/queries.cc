@@ -61,32 +61,29 @@ std::expected<std::vector<LotteryType>, std::string> query_lottery_types(const s
   return entries;
 }
 
-std::expected<PaginatedResult, std::string> query_lottery_records(const std::filesystem::path& path,
-                                                                  std::string_view code, std::uint64_t page,
-                                                                  std::uint64_t page_size, bool sort_desc) {
+std::expected<PaginatedResult, std::string> query_lottery_records(const std::filesystem::path& path, const Game& game,
+                                                                  std::uint64_t page, std::uint64_t page_size,
+                                                                  bool sort_desc) {
   auto connection = open_database(path);
   if (!connection) return std::unexpected(std::move(connection).error());
   const SortOrder order = sort_desc ? SortOrder::Descending : SortOrder::Ascending;
   const std::uint64_t offset = page_offset(page, page_size);
   // A count that fails reads as 0; the page is read all the same.
-  const std::uint64_t total = count_rows(*connection, code).value_or(0);
+  const std::uint64_t total = count_rows(*connection, game.code).value_or(0);
 
-  const Game* game = find_game(code);
-  if (game == nullptr) return std::unexpected(prepare_failed(DbError{fmt::format("no such game: {}", code)}));
-  auto statement = Statement::prepare(*connection, page_select(*game, order));
+  auto statement = Statement::prepare(*connection, page_select(game, order));
   if (!statement) return std::unexpected(prepare_failed(statement.error()));
   if (auto bound = bind_limit_offset(*connection, *statement, page_size, offset); !bound) {
     return std::unexpected(map_query_error(std::move(bound).error()));
   }
 
-  const RowReader reader = row_reader(*game);
   PaginatedResult result{.page = page, .page_size = page_size, .total = total};
   result.data.reserve(static_cast<std::size_t>(std::min(page_size, total > offset ? total - offset : 0)));
   while (true) {
     auto stepped = step(*connection, *statement);
     if (!stepped) return std::unexpected(map_collect_error(std::move(stepped).error()));
     if (*stepped == Step::Done) break;
-    auto record = reader(statement->get());
+    auto record = read_record(game, statement->get());
     if (!record) return std::unexpected(map_collect_error(std::move(record).error()));
     result.data.push_back(std::move(*record));
   }

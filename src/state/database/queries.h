@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "state/database/games.h"
 #include "state/database/records.h"
 #include "state/database/sqlite.h"
 
@@ -16,11 +17,11 @@ namespace tallyvane::database {
 std::expected<std::vector<LotteryType>, std::string> query_lottery_types(const std::filesystem::path& path);
 
 // One page of one game's draws ordered by period. The caller has checked that
-// `code` is one of the seven game codes and that `page_size` is from 1 to 1000.
-// Page 0 reads the rows of page 1 and is reported as 0.
-std::expected<PaginatedResult, std::string> query_lottery_records(const std::filesystem::path& path,
-                                                                  std::string_view code, std::uint64_t page,
-                                                                  std::uint64_t page_size, bool sort_desc);
+// `page_size` is from 1 to 1000. Page 0 reads the rows of page 1 and is
+// reported as 0.
+std::expected<PaginatedResult, std::string> query_lottery_records(const std::filesystem::path& path, const Game& game,
+                                                                  std::uint64_t page, std::uint64_t page_size,
+                                                                  bool sort_desc);
 
 // "Failed to query records: {}" and "Failed to collect results: {}".
 std::string map_query_error(DbError error);

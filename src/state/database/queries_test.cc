@@ -39,11 +39,11 @@ TEST(PageSelect, NamesEveryColumnOfTheGameInTableOrder) {
     EXPECT_EQ(games()[i].code, counts[i].first);
     EXPECT_EQ(games()[i].columns.size(), counts[i].second) << counts[i].first;
   }
-  const auto& kl8 = find_game("kl8")->columns;
+  const auto kl8 = column_names(*find_game("kl8"));
   EXPECT_EQ(kl8[5], "select_10_10_count");
   EXPECT_EQ(kl8[7], "select_10_9_count");
   EXPECT_EQ(kl8[82], "select_1_1_amount");
-  EXPECT_EQ(find_game("qxc")->columns[5], "special_prize_count");
+  EXPECT_EQ(find_game("qxc")->columns[5].name(), "special_prize_count");
   EXPECT_EQ(find_game("SSQ"), nullptr);
 }
 
@@ -64,7 +64,7 @@ TEST_F(Queries, PagesFollowTheArithmeticOfPageAndSize) {
       {1, 1, false, "001"},
   };
   for (const auto& c : cases) {
-    auto page = query_lottery_records(db_, "p5", c.page, c.page_size, c.sort_desc);
+    auto page = query_lottery_records(db_, known_game("p5"), c.page, c.page_size, c.sort_desc);
     ASSERT_TRUE(page.has_value()) << page.error();
     EXPECT_EQ(periods(*page), c.periods) << c.page << "/" << c.page_size;
     EXPECT_EQ(page->page, c.page);
@@ -72,11 +72,11 @@ TEST_F(Queries, PagesFollowTheArithmeticOfPageAndSize) {
     EXPECT_EQ(page->total, 45u);
     EXPECT_EQ(page->total_pages, (45 + c.page_size - 1) / c.page_size);
   }
-  EXPECT_EQ(query_lottery_records(db_, "p5", 4, 20, false)->total_pages, 3u);
+  EXPECT_EQ(query_lottery_records(db_, known_game("p5"), 4, 20, false)->total_pages, 3u);
 }
 
 TEST_F(Queries, AnEmptyTableHasNoPages) {
-  auto page = query_lottery_records(db_, "kl8", 1, 20, true);
+  auto page = query_lottery_records(db_, known_game("kl8"), 1, 20, true);
   ASSERT_TRUE(page.has_value());
   EXPECT_EQ(serialize_paginated_result(std::move(*page)),
             R"({"data":[],"page":1,"page_size":20,"total":0,"total_pages":0})");
@@ -84,8 +84,9 @@ TEST_F(Queries, AnEmptyTableHasNoPages) {
 
 TEST_F(Queries, EveryGameFillsTheFieldsOfItsColumns) {
   for (const Game& game : games()) {
+    const std::vector<std::string_view> columns = column_names(game);
     std::vector<std::string> values;
-    for (std::string_view column : game.columns) {
+    for (std::string_view column : columns) {
       if (column == "blue_ball") {
         values.push_back("9");
       } else if (column == "numbers" || column.ends_with("_balls")) {
@@ -94,9 +95,9 @@ TEST_F(Queries, EveryGameFillsTheFieldsOfItsColumns) {
         values.push_back(fmt::format("'{}'", column));
       }
     }
-    exec(db_, fmt::format("INSERT INTO {} ({}) VALUES ({})", game.code, fmt::join(game.columns, ", "),
-                          fmt::join(values, ", ")));
-    auto page = query_lottery_records(db_, game.code, 1, 10, false);
+    exec(db_,
+         fmt::format("INSERT INTO {} ({}) VALUES ({})", game.code, fmt::join(columns, ", "), fmt::join(values, ", ")));
+    auto page = query_lottery_records(db_, game, 1, 10, false);
     ASSERT_TRUE(page.has_value()) << game.code << ": " << page.error();
     ASSERT_EQ(page->data.size(), 1u);
     const LotteryRecord& record = page->data[0];
@@ -105,7 +106,7 @@ TEST_F(Queries, EveryGameFillsTheFieldsOfItsColumns) {
     EXPECT_EQ(record.draw_date, "draw_date");
     for (std::size_t i = 0; i < kTextFieldCount; ++i) {
       const std::string_view key = text_field_key(TextField(i));
-      const bool has_column = std::find(game.columns.begin(), game.columns.end(), key) != game.columns.end();
+      const bool has_column = std::find(columns.begin(), columns.end(), key) != columns.end();
       EXPECT_EQ(record.texts.get(TextField(i)), has_column ? std::optional<std::string_view>(key) : std::nullopt)
           << game.code << " " << key;
     }
@@ -123,7 +124,7 @@ std::expected<std::string, std::string> read_ssq(std::string_view columns, std::
   const auto db = dir / "data.db";
   testing::create_untyped_game_table(db, *find_game("ssq"));
   exec(db, fmt::format("INSERT INTO ssq ({}) VALUES ({})", columns, values));
-  auto page = query_lottery_records(db, "ssq", 1, 20, false);
+  auto page = query_lottery_records(db, known_game("ssq"), 1, 20, false);
   if (!page) return std::unexpected(page.error());
   std::string json;
   for (const auto& record : page->data) serialize_lottery_record(record, json);
@@ -179,7 +180,7 @@ TEST(RowReaders, OneBadRowFailsTheWholePage) {
   const auto db = dir / "data.db";
   testing::create_untyped_game_table(db, *find_game("p3"));
   exec(db, "INSERT INTO p3 (period) VALUES ('1'), ('2'), (NULL)");
-  EXPECT_EQ(query_lottery_records(db, "p3", 1, 20, true).error(),
+  EXPECT_EQ(query_lottery_records(db, known_game("p3"), 1, 20, true).error(),
             "Failed to collect results: column period (index 0) holds null, expected text");
 }
 
@@ -197,13 +198,13 @@ TEST(PageQuery, FailuresNameTheirStep) {
       {"folder.db", "Failed to open database: unable to open database file"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(query_lottery_records(dir / c.file, "fc3d", 1, 20, false).error(), c.message) << c.file;
+    EXPECT_EQ(query_lottery_records(dir / c.file, known_game("fc3d"), 1, 20, false).error(), c.message) << c.file;
     EXPECT_EQ(query_lottery_types(dir / c.file).error(),
               std::string_view(c.file) == "folder.db" ? c.message
                                                       : "Failed to prepare statement: no such table: lottery_types")
         << c.file;
   }
-  EXPECT_EQ(query_lottery_records(std::string("bad\xff.db"), "p3", 1, 20, false).error(),
+  EXPECT_EQ(query_lottery_records(std::string("bad\xff.db"), known_game("p3"), 1, 20, false).error(),
             "Failed to open database: the path is not valid UTF-8");
 }
 

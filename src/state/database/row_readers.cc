@@ -89,77 +89,72 @@ std::expected<std::optional<std::uint32_t>, DbError> ball_number(sqlite3_stmt* r
   return static_cast<std::uint32_t>(value);
 }
 
-// How one of the columns before the texts fills the record.
-enum class Way { Period, DrawDate, Numbers, BallList, BlueBall };
-
-struct FixedColumn {
-  int column;
-  Way way;
-  std::optional<NumberList> LotteryRecord::*list = nullptr;
-};
-
-struct TextColumn {
-  int column;
-  TextField field;
-};
-
 // The reading plan of one game. Only the fixed columns can fail a row, and
 // they are read first, in column order; the texts follow in declaration
 // order so the record's text buffer is filled front to back.
 struct Plan {
-  std::vector<FixedColumn> fixed;
-  std::vector<TextColumn> texts;
+  std::vector<std::pair<int, ColumnKind>> fixed;
+  std::vector<std::pair<int, TextField>> texts;
 };
 
 Plan plan_for(const Game& game) {
   Plan plan;
   for (int column = 0; column < static_cast<int>(game.columns.size()); ++column) {
-    const std::string_view name = game.columns[column];
-    if (name == "period") {
-      plan.fixed.push_back({column, Way::Period});
-    } else if (name == "draw_date") {
-      plan.fixed.push_back({column, Way::DrawDate});
-    } else if (name == "numbers") {
-      plan.fixed.push_back({column, Way::Numbers});
-    } else if (name == "blue_ball") {
-      plan.fixed.push_back({column, Way::BlueBall});
-    } else if (name == "red_balls") {
-      plan.fixed.push_back({column, Way::BallList, &LotteryRecord::red_balls});
-    } else if (name == "front_balls") {
-      plan.fixed.push_back({column, Way::BallList, &LotteryRecord::front_balls});
-    } else if (name == "back_balls") {
-      plan.fixed.push_back({column, Way::BallList, &LotteryRecord::back_balls});
+    const Column& entry = game.columns[column];
+    if (entry.kind == ColumnKind::Text) {
+      plan.texts.emplace_back(column, entry.text);
     } else {
-      plan.texts.push_back({column, *find_text_field(name)});
+      plan.fixed.emplace_back(column, entry.kind);
     }
   }
-  std::sort(plan.texts.begin(), plan.texts.end(),
-            [](const TextColumn& a, const TextColumn& b) { return a.field < b.field; });
+  std::sort(plan.texts.begin(), plan.texts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   return plan;
 }
 
-std::expected<void, DbError> read_fixed(const FixedColumn& fixed, sqlite3_stmt* row, LotteryRecord& record) {
-  switch (fixed.way) {
-    case Way::Period: {
-      auto period = required_text(row, fixed.column);
+const Plan& plan_of(const Game& game) {
+  static const auto plans = [] {
+    std::vector<Plan> all;
+    for (const Game& each : games()) all.push_back(plan_for(each));
+    return all;
+  }();
+  return plans[game_index(game)];
+}
+
+std::optional<NumberList> LotteryRecord::*ball_list(ColumnKind kind) {
+  switch (kind) {
+    case ColumnKind::RedBalls:
+      return &LotteryRecord::red_balls;
+    case ColumnKind::FrontBalls:
+      return &LotteryRecord::front_balls;
+    default:
+      return &LotteryRecord::back_balls;
+  }
+}
+
+std::expected<void, DbError> read_fixed(int column, ColumnKind kind, sqlite3_stmt* row, LotteryRecord& record) {
+  switch (kind) {
+    case ColumnKind::Period: {
+      auto period = required_text(row, column);
       if (!period) return std::unexpected(std::move(period).error());
       record.period = std::move(*period);
       return {};
     }
-    case Way::DrawDate: {
-      auto date = date_text(row, fixed.column);
+    case ColumnKind::DrawDate: {
+      auto date = date_text(row, column);
       if (!date) return std::unexpected(std::move(date).error());
       record.draw_date = std::move(*date);
       return {};
     }
-    case Way::Numbers:
-      record.numbers = number_list(row, fixed.column);
+    case ColumnKind::Numbers:
+      record.numbers = number_list(row, column);
       return {};
-    case Way::BallList:
-      record.*fixed.list = number_list(row, fixed.column);
+    case ColumnKind::RedBalls:
+    case ColumnKind::FrontBalls:
+    case ColumnKind::BackBalls:
+      record.*ball_list(kind) = number_list(row, column);
       return {};
-    case Way::BlueBall: {
-      auto ball = ball_number(row, fixed.column);
+    case ColumnKind::BlueBall: {
+      auto ball = ball_number(row, column);
       if (!ball) return std::unexpected(std::move(ball).error());
       record.blue_ball = *ball;
       // An older row keeps the blue ball only as the 7th of its numbers.
@@ -168,69 +163,38 @@ std::expected<void, DbError> read_fixed(const FixedColumn& fixed, sqlite3_stmt* 
       }
       return {};
     }
+    case ColumnKind::Text:
+      return {};
   }
   return {};
 }
 
-std::expected<LotteryRecord, DbError> read_row(const Plan& plan, sqlite3_stmt* row) {
+}  // namespace
+
+std::expected<LotteryRecord, DbError> read_record(const Game& game, sqlite3_stmt* row) {
+  const Plan& plan = plan_of(game);
   LotteryRecord record;
-  for (const FixedColumn& fixed : plan.fixed) {
-    if (auto read = read_fixed(fixed, row, record); !read) return std::unexpected(std::move(read).error());
+  for (const auto& [column, kind] : plan.fixed) {
+    if (auto read = read_fixed(column, kind, row, record); !read) return std::unexpected(std::move(read).error());
   }
   // The views stay valid until the next step; they let the record's text
   // buffer be sized once, exactly. A game has at most one column per field.
   std::array<std::pair<TextField, std::string_view>, kTextFieldCount> present;
   std::size_t count = 0;
-  for (const TextColumn& text : plan.texts) {
-    if (auto value = valid_text_view(row, text.column)) present[count++] = {text.field, *value};
+  for (const auto& [column, field] : plan.texts) {
+    if (auto value = valid_text_view(row, column)) present[count++] = {field, *value};
   }
   record.texts.assign_in_order(std::span(present).first(count));
   return record;
 }
 
-std::expected<LotteryRecord, DbError> read_game_row(std::string_view code, sqlite3_stmt* row) {
-  static const auto plans = [] {
-    std::vector<std::pair<std::string_view, Plan>> all;
-    for (const Game& game : games()) all.emplace_back(game.code, plan_for(game));
-    return all;
-  }();
-  for (const auto& [game_code, plan] : plans) {
-    if (game_code == code) return read_row(plan, row);
-  }
-  return std::unexpected(DbError{fmt::format("no reader for {}", code)});
-}
-
-struct ReaderEntry {
-  std::string_view code;
-  RowReader reader;
-};
-
-constexpr std::array<ReaderEntry, 7> kReaders{{
-    {"ssq", read_ssq_row},
-    {"dlt", read_dlt_row},
-    {"fc3d", read_fc3d_row},
-    {"p3", read_p3_row},
-    {"p5", read_p5_row},
-    {"qxc", read_qxc_row},
-    {"kl8", read_kl8_row},
-}};
-
-}  // namespace
-
-std::expected<LotteryRecord, DbError> read_ssq_row(sqlite3_stmt* row) { return read_game_row("ssq", row); }
-std::expected<LotteryRecord, DbError> read_dlt_row(sqlite3_stmt* row) { return read_game_row("dlt", row); }
-std::expected<LotteryRecord, DbError> read_fc3d_row(sqlite3_stmt* row) { return read_game_row("fc3d", row); }
-std::expected<LotteryRecord, DbError> read_p3_row(sqlite3_stmt* row) { return read_game_row("p3", row); }
-std::expected<LotteryRecord, DbError> read_p5_row(sqlite3_stmt* row) { return read_game_row("p5", row); }
-std::expected<LotteryRecord, DbError> read_qxc_row(sqlite3_stmt* row) { return read_game_row("qxc", row); }
-std::expected<LotteryRecord, DbError> read_kl8_row(sqlite3_stmt* row) { return read_game_row("kl8", row); }
-
-RowReader row_reader(const Game& game) {
-  for (const ReaderEntry& entry : kReaders) {
-    if (entry.code == game.code) return entry.reader;
-  }
-  return nullptr;
-}
+std::expected<LotteryRecord, DbError> read_ssq_row(sqlite3_stmt* row) { return read_record(known_game("ssq"), row); }
+std::expected<LotteryRecord, DbError> read_dlt_row(sqlite3_stmt* row) { return read_record(known_game("dlt"), row); }
+std::expected<LotteryRecord, DbError> read_fc3d_row(sqlite3_stmt* row) { return read_record(known_game("fc3d"), row); }
+std::expected<LotteryRecord, DbError> read_p3_row(sqlite3_stmt* row) { return read_record(known_game("p3"), row); }
+std::expected<LotteryRecord, DbError> read_p5_row(sqlite3_stmt* row) { return read_record(known_game("p5"), row); }
+std::expected<LotteryRecord, DbError> read_qxc_row(sqlite3_stmt* row) { return read_record(known_game("qxc"), row); }
+std::expected<LotteryRecord, DbError> read_kl8_row(sqlite3_stmt* row) { return read_record(known_game("kl8"), row); }
 
 std::optional<std::string> get_optional_text(sqlite3_stmt* row, int column) {
   auto text = valid_text_view(row, column);

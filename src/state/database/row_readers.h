@@ -12,10 +12,11 @@
 
 namespace tallyvane::database {
 
-// Each reader turns the current row of its game's page SELECT into a record.
-// A value of the wrong kind where the record needs one is a row error.
-using RowReader = std::expected<LotteryRecord, DbError> (*)(sqlite3_stmt* row);
+// Turns the current row of `game`'s page SELECT into a record. A value of the
+// wrong kind where the record needs one is a row error.
+std::expected<LotteryRecord, DbError> read_record(const Game& game, sqlite3_stmt* row);
 
+// The same for one game each.
 std::expected<LotteryRecord, DbError> read_ssq_row(sqlite3_stmt* row);
 std::expected<LotteryRecord, DbError> read_dlt_row(sqlite3_stmt* row);
 std::expected<LotteryRecord, DbError> read_fc3d_row(sqlite3_stmt* row);
@@ -23,9 +24,6 @@ std::expected<LotteryRecord, DbError> read_p3_row(sqlite3_stmt* row);
 std::expected<LotteryRecord, DbError> read_p5_row(sqlite3_stmt* row);
 std::expected<LotteryRecord, DbError> read_qxc_row(sqlite3_stmt* row);
 std::expected<LotteryRecord, DbError> read_kl8_row(sqlite3_stmt* row);
-
-// The reader of `game`.
-RowReader row_reader(const Game& game);
 
 // Reads one row of the game list and counts the entry's table on
 // `connection`; a count that fails gives total_count 0.

@@ -24,7 +24,8 @@ class Schema : public ::testing::Test {
 
 TEST_F(Schema, GameTablesHaveExactlyTheRecordColumns) {
   for (const Game& game : games()) {
-    std::vector<std::string> expected(game.columns.begin(), game.columns.end());
+    const std::vector<std::string_view> columns = column_names(game);
+    std::vector<std::string> expected(columns.begin(), columns.end());
     expected.push_back("updated_at");
     EXPECT_EQ(column_values(db_, fmt::format("SELECT name FROM pragma_table_info('{}') ORDER BY cid", game.code)),
               expected)
@@ -36,7 +37,7 @@ TEST_F(Schema, GameTablesHaveExactlyTheRecordColumns) {
 
 TEST_F(Schema, ListsTheSevenGamesWithTheirDisplayNames) {
   std::vector<std::string> expected;
-  for (const Game& game : games()) expected.push_back(fmt::format("{} {}", game.code, game.display_name));
+  for (const Game& game : games()) expected.push_back(fmt::format("{} {}", game.code, game.name));
   EXPECT_EQ(column_values(db_, "SELECT id || ' ' || name FROM lottery_types ORDER BY display_order"), expected);
 }
 

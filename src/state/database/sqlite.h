@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace tallyvane::database {
 
@@ -15,6 +18,8 @@ namespace tallyvane::database {
 struct DbError {
   std::string text;
 };
+
+// The one way into data.db, for the queries and the synchronisation alike.
 
 // Owns one connection; closes it when destroyed.
 class Connection {
@@ -35,6 +40,9 @@ class Connection {
   sqlite3* handle_;
 };
 
+// A value bound by position: text as UTF-8 text, an integer as 64-bit.
+using StatementValue = std::variant<std::string, std::int64_t>;
+
 // Owns one prepared statement; finalizes it when destroyed.
 class Statement {
  public:
@@ -51,6 +59,11 @@ class Statement {
   sqlite3_stmt* get() const { return handle_; }
   int parameter_count() const { return sqlite3_bind_parameter_count(handle_); }
 
+  // Binds `values` by position and steps the statement to completion; then
+  // it is reset, ready to run again. Fails without running when the count
+  // of values differs from the parameter count.
+  std::expected<void, DbError> run(std::span<const StatementValue> values);
+
  private:
   explicit Statement(sqlite3_stmt* handle) : handle_(handle) {}
   sqlite3_stmt* handle_;
@@ -63,8 +76,17 @@ std::expected<Step, DbError> step(const Connection& connection, const Statement&
 
 // Opens `path` read-write (created when missing) with URI names, no
 // per-connection mutex, extended result codes and a 5000 ms busy time-out.
-// The error is "Failed to open database: {}".
+std::expected<Connection, DbError> open_connection(const std::string& path);
+
+// The same for a path that must be UTF-8 text without NUL characters; the
+// error is "Failed to open database: {}".
 std::expected<Connection, std::string> open_database(const std::filesystem::path& path);
+
+// Prepares `sql`, runs it once as Statement::run does and finalizes it.
+std::expected<void, DbError> execute_statement(const Connection& connection, std::string_view sql,
+                                               std::span<const StatementValue> values = {});
+
+void close_connection(Connection connection);
 
 // `name` as an SQL identifier: in double quotes, inner double quotes doubled.
 std::string quote_identifier(std::string_view name);

@@ -10,11 +10,6 @@ namespace tallyvane::database {
 
 namespace {
 
-#define TALLYVANE_TEXT_FIELD_KEY(name) #name,
-constexpr std::array<std::string_view, kTextFieldCount> kKeys = {
-    TALLYVANE_RECORD_TEXT_FIELDS(TALLYVANE_TEXT_FIELD_KEY)};
-#undef TALLYVANE_TEXT_FIELD_KEY
-
 std::size_t size_bytes(std::size_t size) {
   std::size_t bytes = 1;
   while (size >= 0x80) {
@@ -38,15 +33,6 @@ char* put_field(char* at, TextField field, std::string_view value) {
 }
 
 }  // namespace
-
-std::string_view text_field_key(TextField field) { return kKeys[static_cast<std::size_t>(field)]; }
-
-std::optional<TextField> find_text_field(std::string_view key) {
-  for (std::size_t i = 0; i < kKeys.size(); ++i) {
-    if (kKeys[i] == key) return static_cast<TextField>(i);
-  }
-  return std::nullopt;
-}
 
 std::optional<std::string_view> TextFields::get(TextField field) const {
   std::optional<std::string_view> found;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,9 +22,24 @@ enum class TextField : std::uint8_t {
 
 inline constexpr std::size_t kTextFieldCount = static_cast<std::size_t>(TextField::special_prize_amount) + 1;
 
+namespace detail {
+#define TALLYVANE_TEXT_FIELD_KEY(name) #name,
+inline constexpr std::string_view kTextFieldKeys[] = {TALLYVANE_RECORD_TEXT_FIELDS(TALLYVANE_TEXT_FIELD_KEY)};
+#undef TALLYVANE_TEXT_FIELD_KEY
+static_assert(std::size(kTextFieldKeys) == kTextFieldCount);
+}  // namespace detail
+
 // The field's name, which is both its JSON key and its column name.
-std::string_view text_field_key(TextField field);
-std::optional<TextField> find_text_field(std::string_view key);
+constexpr std::string_view text_field_key(TextField field) {
+  return detail::kTextFieldKeys[static_cast<std::size_t>(field)];
+}
+
+constexpr std::optional<TextField> find_text_field(std::string_view key) {
+  for (std::size_t i = 0; i < kTextFieldCount; ++i) {
+    if (detail::kTextFieldKeys[i] == key) return static_cast<TextField>(i);
+  }
+  return std::nullopt;
+}
 
 // The present text fields of one record. A record holds up to 81 of them
 // and most games far fewer, so they live in one byte buffer, each as its

@@ -40,5 +40,9 @@ TEST(Utf8, FindsAStrayByteAtEveryPosition) {
   }
 }
 
+TEST(Utf8, ReplacesInvalidUtf8) {
+  EXPECT_EQ(utf8_lossy("/opt/\xE5\x8F\x8C/\xFF"), "/opt/\xE5\x8F\x8C/\xEF\xBF\xBD");
+}
+
 }  // namespace
 }  // namespace tallyvane::database

@@ -86,13 +86,14 @@ bool succeeds(const std::filesystem::path& path, std::string_view sql) { return 
 void create_schema_db(const std::filesystem::path& path) { exec(path, schema_sql()); }
 
 void create_untyped_game_table(const std::filesystem::path& path, const Game& game) {
-  exec(path, fmt::format("CREATE TABLE {} ({});", game.code, fmt::join(game.columns, ", ")));
+  exec(path, fmt::format("CREATE TABLE {} ({});", game.code, fmt::join(column_names(game), ", ")));
 }
 
 void insert_full_draws(const std::filesystem::path& path, const Game& game, int count) {
   std::vector<std::string> values;
   int text_column = 0;
-  for (std::string_view column : game.columns) {
+  const std::vector<std::string_view> columns = column_names(game);
+  for (std::string_view column : columns) {
     if (column == "period") {
       values.push_back("printf('%07d', i)");
     } else if (column == "draw_date") {
@@ -111,7 +112,7 @@ void insert_full_draws(const std::filesystem::path& path, const Game& game, int 
   exec(path, fmt::format("WITH RECURSIVE n(i) AS (SELECT (SELECT count(*) FROM {0}) + 1 UNION ALL SELECT i + 1 FROM n "
                          "WHERE i < (SELECT count(*) FROM {0}) + {1}) INSERT INTO {0} ({2}, updated_at) SELECT {3}, "
                          "CURRENT_TIMESTAMP FROM n;",
-                         game.code, count, fmt::join(game.columns, ", "), fmt::join(values, ", ")));
+                         game.code, count, fmt::join(columns, ", "), fmt::join(values, ", ")));
 }
 
 void touch(const std::filesystem::path& path) { std::ofstream{path}; }
