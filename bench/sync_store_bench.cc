@@ -10,7 +10,7 @@
 #include <map>
 #include <variant>
 
-#include "commands/data_update/fixture_schema.h"
+#include "commands/data_update/testing/fixture_schema.h"
 #include "commands/data_update/store.h"
 #include "state/database/games.h"
 #include "state/database/sqlite.h"

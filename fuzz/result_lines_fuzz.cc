@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/data_update/fixture_schema.h"
+#include "commands/data_update/testing/fixture_schema.h"
 #include "commands/data_update/sources.h"
 #include "commands/data_update/store.h"
 #include "commands/data_update/text_fields.h"

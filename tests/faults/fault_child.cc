@@ -25,7 +25,7 @@
 #include <span>
 #include <string>
 
-#include "commands/data_update/small_disk.h"
+#include "commands/data_update/testing/small_disk.h"
 #include "commands/data_update/sync.h"
 #include "lib/dispatch.h"
 #include "lib/startup.h"

@@ -22,7 +22,7 @@
 #include "commands/data_update/sources.h"
 #include "commands/data_update/store.h"
 #include "commands/data_update/sync.h"
-#include "commands/data_update/test_fixture.h"
+#include "commands/data_update/testing/test_fixture.h"
 #include "lib/dispatch.h"
 #include "lib/startup.h"
 #include "platform/app/application.h"

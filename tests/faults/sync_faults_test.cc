@@ -32,13 +32,15 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
   // Past the bound by one byte.
   const std::string oversized(data_update::RESULT_FILE_MAX_BYTES + 1, '\n');
   const Case cases[] = {
-      {"500 with a result file as its body", "ssq", Fault::ServerError, "", "HTTP 500 Internal Server Error for {url}"},
-      {"redirect to file://", "dlt", Fault::Redirect, "file://{file}", "Failed to fetch data: "},
-      {"redirect to ftp://", "fc3d", Fault::Redirect, "ftp://127.0.0.1:9/pl3_asc.txt", "Failed to fetch data: "},
-      {"body shorter than its Content-Length", "p3", Fault::Truncated, "", "Failed to read response: "},
-      {"connection reset in the middle of the body", "p5", Fault::ResetMidBody, "", "Failed to read response: "},
-      {"chunked body without its last chunk", "kl8", Fault::ChunkedCut, "", "Failed to read response: "},
-      {"redirect to itself", "qxc", Fault::Redirect, "{self}", "Failed to fetch data: Maximum (10) redirects followed"},
+      {"500 with a result file as its body", "ssq", Fault::ServerError, "", "HTTP 500 Internal Server Error for {url}",
+       ""},
+      {"redirect to file://", "dlt", Fault::Redirect, "file://{file}", "Failed to fetch data: ", ""},
+      {"redirect to ftp://", "fc3d", Fault::Redirect, "ftp://127.0.0.1:9/pl3_asc.txt", "Failed to fetch data: ", ""},
+      {"body shorter than its Content-Length", "p3", Fault::Truncated, "", "Failed to read response: ", ""},
+      {"connection reset in the middle of the body", "p5", Fault::ResetMidBody, "", "Failed to read response: ", ""},
+      {"chunked body without its last chunk", "kl8", Fault::ChunkedCut, "", "Failed to read response: ", ""},
+      {"redirect to itself", "qxc", Fault::Redirect, "{self}", "Failed to fetch data: Maximum (10) redirects followed",
+       ""},
       {"body past the bound with its length", "ssq", Fault::None, "",
        "Failed to read response: the declared body of 33554433 bytes is longer than the limit of 33554432 bytes",
        oversized},

@@ -5,9 +5,9 @@
 #include <fstream>
 #include <map>
 
-#include "commands/data_update/small_disk.h"
+#include "commands/data_update/testing/small_disk.h"
 #include "commands/data_update/sync_database.h"
-#include "commands/data_update/test_fixture.h"
+#include "commands/data_update/testing/test_fixture.h"
 
 namespace tallyvane::data_update {
 namespace {
@@ -23,7 +23,7 @@ using testing::create_database;
 using testing::make_line;
 using testing::number_count_of;
 using testing::rows;
-using testing::ScratchDirectory;
+using ScratchDirectory = test_support::CurrentTempDir;
 using testing::single;
 
 TEST(NormalizeDrawDate, FollowsTheThreeForms) {

@@ -48,8 +48,8 @@ const std::vector<http::Header>& request_headers() {
 }
 
 template <typename... Args>
-std::string text(std::string_view format, Args&&... args) {
-  return fmt::format(fmt::runtime(format), std::forward<Args>(args)...);
+std::string text(fmt::format_string<Args...> format, Args&&... args) {
+  return fmt::format(format, std::forward<Args>(args)...);
 }
 
 // Memory goes mostly to the lines' own fields: the lines are counted first so
@@ -114,7 +114,8 @@ asio::awaitable<std::expected<std::vector<ResultLine>, std::string>> detail::fet
     auto response = co_await std::move(request);
     if (!response) {
       const http::HttpError& error = response.error();
-      co_return std::unexpected(text(error.kind == http::ErrorKind::Send ? kFetchFailed : kReadFailed, error.message));
+      if (error.kind == http::ErrorKind::Send) co_return std::unexpected(text(kFetchFailed, error.message));
+      co_return std::unexpected(text(kReadFailed, error.message));
     }
     if (response->status < 200 || response->status > 299) {
       co_return std::unexpected(text(kHttpStatus, http::response_status(response->status), url));
@@ -180,22 +181,6 @@ asio::awaitable<bool> detail::sync_all_lottery_data(const SyncSettings& settings
   settings.log(text(kCompleted, total));
   settings.log(text(kResults, debug_text(results)));
   co_return total != 0;
-}
-
-asio::awaitable<bool> sync_all_lottery_data() {
-  const detail::SyncSettings settings;
-  co_return co_await detail::sync_all_lottery_data(settings);
-}
-
-asio::awaitable<std::expected<std::uint64_t, std::string>> sync_lottery_source(const LotterySource& source) {
-  const detail::SyncSettings settings;
-  co_return co_await detail::sync_lottery_source(source, settings);
-}
-
-asio::awaitable<std::expected<std::vector<ResultLine>, std::string>> fetch_result_lines(std::string_view code,
-                                                                                        std::string_view file_name) {
-  const detail::SyncSettings settings;
-  co_return co_await detail::fetch_result_lines(code, file_name, settings);
 }
 
 }  // namespace tallyvane::data_update

@@ -24,14 +24,6 @@ inline constexpr std::uint64_t RESULT_FILE_MAX_BYTES = std::uint64_t(32) << 20;
 // Game code to the count recorded for it in this run (0 for a failed game).
 using SyncResults = std::unordered_map<std::string, std::uint64_t>;
 
-// True when the games that succeeded counted at least one record in all.
-asio::awaitable<bool> sync_all_lottery_data();
-
-asio::awaitable<std::expected<std::uint64_t, std::string>> sync_lottery_source(const LotterySource& source);
-
-asio::awaitable<std::expected<std::vector<ResultLine>, std::string>> fetch_result_lines(std::string_view code,
-                                                                                        std::string_view file_name);
-
 namespace detail {
 
 // What tests may change about a run; the program always runs with the
@@ -46,6 +38,7 @@ struct SyncSettings {
   static void write_log_line(const std::string& line);
 };
 
+// True when the games that succeeded counted at least one record in all.
 asio::awaitable<bool> sync_all_lottery_data(const SyncSettings& settings);
 asio::awaitable<std::expected<std::uint64_t, std::string>> sync_lottery_source(const LotterySource& source,
                                                                                const SyncSettings& settings);

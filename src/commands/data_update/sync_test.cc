@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "commands/data_update/commands.h"
-#include "commands/data_update/test_fixture.h"
-#include "platform/http/loopback_server.h"
+#include "commands/data_update/testing/test_fixture.h"
+#include "platform/http/testing/loopback_server.h"
 
 namespace tallyvane::data_update {
 namespace {
@@ -25,7 +25,7 @@ using testing::make_line;
 using testing::number_count_of;
 using testing::rows;
 using testing::run_to_end;
-using testing::ScratchDirectory;
+using ScratchDirectory = test_support::CurrentTempDir;
 using testing::single;
 
 // A result file of `count` full lines for `code`, periods 2024001 on.

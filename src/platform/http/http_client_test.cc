@@ -166,7 +166,9 @@ TEST(HttpClient, ReadsNoBodyPastItsBound) {
     auto result = get(server.url(c.path), bounded(1000));
     if (c.error.empty()) {
       ASSERT_TRUE(result.has_value()) << result.error().message;
-      if (result->status == 200) EXPECT_EQ(result->body, std::string(1000, 'b'));
+      if (result->status == 200) {
+        EXPECT_EQ(result->body, std::string(1000, 'b'));
+      }
       continue;
     }
     ASSERT_FALSE(result.has_value());

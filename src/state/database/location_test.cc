@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "state/database/testing/fixture.h"
+#include "testing/temp_dir.h"
 
 namespace tallyvane::database {
 namespace {
 
 using std::filesystem::path;
 using testing::ScopedCurrentDirectory;
-using testing::TempDir;
+using test_support::TempDir;
 using testing::touch;
 
 ExecutableLookup fixed_executable(std::optional<path> exe) {

@@ -5,6 +5,7 @@
 
 #include "state/database/games.h"
 #include "state/database/testing/fixture.h"
+#include "testing/temp_dir.h"
 
 namespace tallyvane::database {
 namespace {
@@ -18,7 +19,7 @@ constexpr const char* kInsertDraws =
 class Queries : public ::testing::Test {
  protected:
   void SetUp() override { testing::create_schema_db(db_); }
-  testing::TempDir dir_;
+  test_support::TempDir dir_;
   std::filesystem::path db_ = dir_ / "data.db";
 };
 
@@ -120,7 +121,7 @@ TEST_F(Queries, EveryGameFillsTheFieldsOfItsColumns) {
 
 // One ssq row in a table without declared types, so any storage class fits.
 std::expected<std::string, std::string> read_ssq(std::string_view columns, std::string_view values) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const auto db = dir / "data.db";
   testing::create_untyped_game_table(db, *find_game("ssq"));
   exec(db, fmt::format("INSERT INTO ssq ({}) VALUES ({})", columns, values));
@@ -176,7 +177,7 @@ TEST(RowReaders, ReadEachValueByItsStorageClass) {
 }
 
 TEST(RowReaders, OneBadRowFailsTheWholePage) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const auto db = dir / "data.db";
   testing::create_untyped_game_table(db, *find_game("p3"));
   exec(db, "INSERT INTO p3 (period) VALUES ('1'), ('2'), (NULL)");
@@ -185,7 +186,7 @@ TEST(RowReaders, OneBadRowFailsTheWholePage) {
 }
 
 TEST(PageQuery, FailuresNameTheirStep) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   std::filesystem::create_directory(dir / "folder.db");
   exec(dir / "empty.db", "CREATE TABLE other (x)");
   exec(dir / "columns.db", "CREATE TABLE fc3d (period, draw_date, numbers)");

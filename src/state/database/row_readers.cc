@@ -196,12 +196,6 @@ std::expected<LotteryRecord, DbError> read_p5_row(sqlite3_stmt* row) { return re
 std::expected<LotteryRecord, DbError> read_qxc_row(sqlite3_stmt* row) { return read_record(known_game("qxc"), row); }
 std::expected<LotteryRecord, DbError> read_kl8_row(sqlite3_stmt* row) { return read_record(known_game("kl8"), row); }
 
-std::optional<std::string> get_optional_text(sqlite3_stmt* row, int column) {
-  auto text = valid_text_view(row, column);
-  if (!text) return std::nullopt;
-  return std::string(*text);
-}
-
 std::expected<std::uint64_t, DbError> count_rows(const Connection& connection, std::string_view table) {
   auto statement = Statement::prepare(connection, fmt::format("SELECT COUNT(*) FROM {}", quote_identifier(table)));
   if (!statement) return std::unexpected(std::move(statement).error());

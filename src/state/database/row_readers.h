@@ -29,9 +29,6 @@ std::expected<LotteryRecord, DbError> read_kl8_row(sqlite3_stmt* row);
 // `connection`; a count that fails gives total_count 0.
 std::expected<LotteryType, DbError> read_lottery_type_row(const Connection& connection, sqlite3_stmt* row);
 
-// The column as text when it holds valid UTF-8 text; absent otherwise.
-std::optional<std::string> get_optional_text(sqlite3_stmt* row, int column);
-
 // The row count of `table` (quoted as an identifier), or the failure.
 std::expected<std::uint64_t, DbError> count_rows(const Connection& connection, std::string_view table);
 

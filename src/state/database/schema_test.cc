@@ -6,6 +6,7 @@
 
 #include "state/database/games.h"
 #include "state/database/testing/fixture.h"
+#include "testing/temp_dir.h"
 
 // The prepared data.db layout that both programs rely on.
 namespace tallyvane::database {
@@ -18,7 +19,7 @@ using testing::succeeds;
 class Schema : public ::testing::Test {
  protected:
   void SetUp() override { testing::create_schema_db(db_); }
-  testing::TempDir dir_;
+  test_support::TempDir dir_;
   std::filesystem::path db_ = dir_ / "data.db";
 };
 
@@ -74,7 +75,7 @@ TEST_F(Schema, TextStaysTextAndTheBlueBallIsAU32) {
 }
 
 TEST(PrepareDb, CreatesTheFileOnlyWhereNothingExists) {
-  testing::TempDir dir;
+  test_support::TempDir dir;
   const auto run = [](const std::filesystem::path& target) {
     return std::system(fmt::format("'{}' '{}'", testing::prepare_db_script().string(), target.string()).c_str());
   };

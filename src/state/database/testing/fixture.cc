@@ -11,17 +11,6 @@
 
 namespace tallyvane::database::testing {
 
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tallyvane-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 ScopedCurrentDirectory::ScopedCurrentDirectory(const std::filesystem::path& folder)
     : previous_(std::filesystem::current_path()) {
   std::filesystem::current_path(folder);

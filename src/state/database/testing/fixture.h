@@ -10,21 +10,6 @@
 // Small real databases for tests, built on disk in a fresh folder.
 namespace tallyvane::database::testing {
 
-// A fresh folder under the system's temporary folder, removed with its
-// contents when the object goes.
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // Makes `folder` the current directory for the object's lifetime.
 class ScopedCurrentDirectory {
  public:

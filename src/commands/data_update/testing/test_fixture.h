@@ -13,35 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "commands/data_update/fixture_schema.h"
 #include "commands/data_update/sources.h"
-#include "platform/tasks/run_to_end.h"
+#include "commands/data_update/testing/fixture_schema.h"
+#include "platform/tasks/testing/run_to_end.h"
 #include "state/database/sqlite.h"
+#include "testing/temp_dir.h"
 
 // Test-only helpers: a fresh working directory, a data.db with the game
 // tables, and plain queries against it.
 namespace tallyvane::data_update::testing {
-
-// A new empty folder that is the working directory while the value lives.
-class ScratchDirectory {
- public:
-  ScratchDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tallyvane-sync-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
 
 inline void create_schema(sqlite3* db) {
   ASSERT_EQ(sqlite3_exec(db, fixture_schema_sql().c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
