@@ -391,14 +391,16 @@ TEST(ResponseStatus, WritesTheStandardReasonPhrase) {
   for (const auto& [status, text] : cases) EXPECT_EQ(response_status(status), text);
 }
 
+// A body served with a content type, and the text it decodes to.
+struct DecodeCase {
+  std::string name;
+  std::string content_type;
+  std::string body;
+  std::string text;
+};
+
 TEST(ResponseText, DecodesByCharsetAndByteOrderMark) {
-  struct Case {
-    std::string name;
-    std::string content_type;
-    std::string body;
-    std::string text;
-  };
-  const Case cases[] = {
+  const DecodeCase cases[] = {
       {"no charset means UTF-8", "text/plain", "\xE5\x8F\x8C", "\xE5\x8F\x8C"},
       {"no Content-Type", "", "a b", "a b"},
       {"gbk", "text/plain; charset=gbk", "\xCB\xAB", "\xE5\x8F\x8C"},
@@ -432,7 +434,7 @@ TEST(ResponseText, DecodesByCharsetAndByteOrderMark) {
        "a"},
       {"empty", "text/plain", "", ""},
   };
-  for (const Case& c : cases) {
+  for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
     Response response;
     response.content_type = c.content_type;
@@ -450,13 +452,7 @@ TEST(ResponseText, DecodesABodyOfManyPiecesWhole) {
   // Long enough to pass through the decoder in many pieces, with a one-byte
   // prefix so that multi-byte sequences straddle the pieces' edges.
   constexpr size_t kTimes = 50000;
-  struct Case {
-    std::string name;
-    std::string content_type;
-    std::string body;
-    std::string text;
-  };
-  const Case cases[] = {
+  const DecodeCase cases[] = {
       {"UTF-8", "text/plain", "a" + repeat("\xE5\x8F\x8C", kTimes), "a" + repeat("\xE5\x8F\x8C", kTimes)},
       {"gbk", "text/plain; charset=gbk", "a" + repeat("\xCB\xAB", kTimes), "a" + repeat("\xE5\x8F\x8C", kTimes)},
       {"UTF-16LE pairs", "text/plain",
@@ -467,7 +463,7 @@ TEST(ResponseText, DecodesABodyOfManyPiecesWhole) {
        "a" + repeat("\xF0\x9F\x98\x80", kTimes)},
       {"malformed", "text/plain", repeat("a\xFF", kTimes), repeat("a\xEF\xBF\xBD", kTimes)},
   };
-  for (const Case& c : cases) {
+  for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
     Response response;
     response.content_type = c.content_type;
