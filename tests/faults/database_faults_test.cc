@@ -111,7 +111,7 @@ TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
   auto records = channel.call("get_lottery_records",
                               json{{"lotteryType", "p3"}, {"page", 1}, {"pageSize", 5}, {"sortDesc", false}});
   std::thread syncing([&] { EXPECT_FALSE(sync.run()); });
-  for (auto* reply : {&types, &records}) ASSERT_EQ(reply->wait_for(30s), std::future_status::ready);
+  for (auto* reply : {&types, &records}) ASSERT_EQ(reply->wait_for(120s), std::future_status::ready);
   syncing.join();
   ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(holder.running()) << "the lock was held throughout";

@@ -117,6 +117,8 @@ inline bool keeps_every_row(const Rows& before, const Rows& after) {
 }
 
 // A synchronisation run against `base_url` with a short pause, its log kept.
+// Its request time-out only ends a hang: the faults it meets are the
+// server's, never the machine's speed.
 struct LoggedSync {
   data_update::detail::SyncSettings settings;
   std::vector<std::string> log;
@@ -124,7 +126,7 @@ struct LoggedSync {
   explicit LoggedSync(std::string base_url) {
     settings.base_url = std::move(base_url);
     settings.pause = std::chrono::milliseconds(1);
-    settings.request_timeout = std::chrono::seconds(10);
+    settings.request_timeout = std::chrono::seconds(120);
     settings.log = [this](const std::string& line) { log.push_back(line); };
   }
   LoggedSync(const LoggedSync&) = delete;
@@ -166,7 +168,7 @@ class CommandChannel {
     post(std::move(name), std::move(args), [answered](app::Reply r) { answered->set_value(std::move(r)); });
     return reply;
   }
-  // One call, waited for at most 30 seconds.
+  // One call, waited for at most two minutes.
   app::Reply answer(std::string name, nlohmann::json args) {
     return app::call_and_wait(*application_, std::move(name), std::move(args));
   }
@@ -213,7 +215,7 @@ class ChildProcess {
 
   // The next line the child writes, without its line break; nullopt when
   // none comes within `limit` or the child closed its output.
-  std::optional<std::string> read_line(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  std::optional<std::string> read_line(std::chrono::milliseconds limit = std::chrono::seconds(120)) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
       if (size_t end = buffered_.find('\n'); end != std::string::npos) {
@@ -234,7 +236,7 @@ class ChildProcess {
   }
 
   // Reads lines until one contains `part`; false when none does in time.
-  bool wait_for(std::string_view part, std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  bool wait_for(std::string_view part, std::chrono::milliseconds limit = std::chrono::seconds(120)) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (auto line = read_line(
                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()))) {

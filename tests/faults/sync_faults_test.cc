@@ -130,12 +130,12 @@ TEST(SyncKilledWhileStoring, LeavesAnIntactDatabaseWithEveryEarlierDraw) {
   }
 
   ChildProcess child({"sync", scratch.path().string(), server.url()});
-  ASSERT_TRUE(child.wait_for(fmt::format("Fetched {} records for kl8", kBigBatch), 60s)) << child.transcript();
+  ASSERT_TRUE(child.wait_for(fmt::format("Fetched {} records for kl8", kBigBatch), 180s)) << child.transcript();
   // Kill once the store has pushed pages of its unfinished batch into the
   // file itself, so that the file on disk is torn until the journal is
   // played back.
   std::uintmax_t size_at_start = std::filesystem::file_size(data_db);
-  auto deadline = std::chrono::steady_clock::now() + 60s;
+  auto deadline = std::chrono::steady_clock::now() + 180s;
   while (child.running() && std::chrono::steady_clock::now() < deadline) {
     std::error_code error;
     if (std::filesystem::file_size(data_db, error) > size_at_start + (4 << 20)) break;

@@ -78,7 +78,8 @@ struct SyncRecorder {
   explicit SyncRecorder(std::string base_url) {
     settings.base_url = std::move(base_url);
     settings.pause = 1ms;
-    settings.request_timeout = 5s;
+    // Only ends a hang: a slow machine must not fail a game that would arrive.
+    settings.request_timeout = 60s;
     settings.log = [this](const std::string& line) { log.push_back(line); };
   }
   bool sync() { return run_to_end(detail::sync_all_lottery_data(settings)); }
@@ -443,9 +444,12 @@ TEST(FetchResultLines, ReadsFilesUpToTheBoundWhole) {
 }
 
 TEST(FetchResultLines, HeldBackAnswersTimeOut) {
+  // Held until the cases are done, far past the time-out, so that however
+  // late the client's timer fires the answer is still held back.
   std::atomic<bool> release = false;
   auto hold = [&] {
-    for (int i = 0; i < 300 && !release; ++i) std::this_thread::sleep_for(10ms);
+    auto end = std::chrono::steady_clock::now() + 120s;
+    while (!release && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
   };
   http::LoopbackServer server;
   server.server.Get("/head.txt", [&](const httplib::Request&, httplib::Response& response) {

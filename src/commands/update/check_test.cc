@@ -25,7 +25,11 @@ struct Answer {
   std::string log;
 };
 
-Answer check_at(const std::string& url, CheckLimits limits = {}) {
+// Far above the program's own limits: a case that is not about them must not
+// fail because the machine is slow.
+constexpr CheckLimits kGenerousLimits{.connect = 60s, .total = 120s};
+
+Answer check_at(const std::string& url, CheckLimits limits = kGenerousLimits) {
   ::testing::internal::CaptureStderr();
   app::Reply reply = run_task(check_update_manual({.url = url, .limits = limits}));
   return {std::move(reply), ::testing::internal::GetCapturedStderr()};
@@ -137,9 +141,19 @@ TEST(CheckUpdateManualTest, TransportFailuresAreRequestFailures) {
   });
   redirects.start();
 
-  for (const std::string& url : {silent_url, closed_url, std::string("file:///etc/hostname"),
-                                 std::string("ftp://127.0.0.1:1/latest.json"), redirects.url("/to-file")}) {
-    Answer answer = check_at(url, {.connect = 200ms, .total = 500ms});
+  // The silent server never answers, so its short limits only decide how
+  // soon it fails; every other case fails by itself, and its limits only end
+  // a hang.
+  const CheckLimits short_limits{.connect = 200ms, .total = 500ms};
+  const std::pair<std::string, CheckLimits> cases[] = {
+      {silent_url, short_limits},
+      {closed_url, kGenerousLimits},
+      {"file:///etc/hostname", kGenerousLimits},
+      {"ftp://127.0.0.1:1/latest.json", kGenerousLimits},
+      {redirects.url("/to-file"), kGenerousLimits},
+  };
+  for (const auto& [url, limits] : cases) {
+    Answer answer = check_at(url, limits);
     ASSERT_FALSE(answer.reply.has_value()) << url;
     EXPECT_THAT(answer.reply.error(), StartsWith("Request failed: ")) << url;
     std::string detail = answer.reply.error().substr(std::string("Request failed: ").size());

@@ -290,14 +290,16 @@ TEST(HttpClient, RefusesEveryProtocolButHttpAndHttps) {
 }
 
 TEST(HttpClient, TellsSendFailuresFromBodyFailures) {
+  // Held until the cases are done, far past the time-outs, so that however
+  // late the client's timers fire the answer is still held back.
   std::atomic<bool> release = false;
-  auto hold = [&](std::chrono::milliseconds length) {
-    auto end = std::chrono::steady_clock::now() + length;
+  auto hold = [&] {
+    auto end = std::chrono::steady_clock::now() + 120s;
     while (!release && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
   };
   LoopbackServer server;
   server.server.Get("/slow-head", [&](const httplib::Request&, httplib::Response& res) {
-    hold(3s);
+    hold();
     res.set_content("late", "text/plain");
   });
   server.server.Get("/slow-body", [&](const httplib::Request&, httplib::Response& res) {
@@ -306,7 +308,7 @@ TEST(HttpClient, TellsSendFailuresFromBodyFailures) {
         sink.write("a", 1);
         return true;
       }
-      hold(3s);
+      hold();
       sink.done();
       return true;
     });

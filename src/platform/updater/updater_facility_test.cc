@@ -19,6 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Far above the program's own limits, for the servers that do answer: only a
+// hang should end a check, not a slow machine.
+constexpr update::CheckLimits kGenerousLimits{.connect = 60s, .total = 120s};
+
 TEST(UpdaterTest, FillsInTheBuildTarget) {
   struct Case {
     const char* endpoint;
@@ -68,7 +72,7 @@ TEST(UpdaterTest, GivesUpPastItsBounds) {
       {"/loop", "Maximum (10) redirects followed"},
   };
   for (const auto& [folder, cause] : cases) {
-    Updater updater({.endpoint = server.url(folder + "/{{target}}.json"), .pubkey = ""}, "0.0.8");
+    Updater updater({.endpoint = server.url(folder + "/{{target}}.json"), .pubkey = ""}, "0.0.8", kGenerousLimits);
     CheckOutcome outcome = asio::co_spawn(tasks::worker_pool(), updater.check(), asio::use_future).get();
     ASSERT_FALSE(outcome.has_value()) << folder;
     EXPECT_EQ(outcome.error(), "request to " + updater.manifest_url() + " failed: " + cause);
@@ -90,7 +94,7 @@ TEST(UpdaterTest, AnswersEachOutcomeOfTheReleaseRecord) {
     });
   server.start();
   auto check = [&server](const std::string& folder) {
-    Updater updater({.endpoint = server.url(folder + "/{{target}}.json"), .pubkey = ""}, "0.0.8");
+    Updater updater({.endpoint = server.url(folder + "/{{target}}.json"), .pubkey = ""}, "0.0.8", kGenerousLimits);
     return asio::co_spawn(tasks::worker_pool(), updater.check(), asio::use_future).get();
   };
 

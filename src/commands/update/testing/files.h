@@ -14,7 +14,7 @@ namespace tallyvane::update {
 inline std::string read_text(const std::filesystem::path& path) { return signature::fixture::read_file(path); }
 
 // The started installer runs on its own; this waits until it has left its
-// mark, for at most ten seconds.
+// mark, for at most a minute.
 inline bool wait_for_file(const std::filesystem::path& path) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {

@@ -13,7 +13,7 @@ namespace tallyvane::app {
 // answer. For tests and tools: a call that is never answered gives an error
 // after `limit` instead of hanging.
 inline Reply call_and_wait(Application& application, std::string name, nlohmann::json args,
-                           std::chrono::seconds limit = std::chrono::seconds(30)) {
+                           std::chrono::seconds limit = std::chrono::seconds(120)) {
   auto answered = std::make_shared<std::promise<Reply>>();
   auto future = answered->get_future();
   application.handle_call(
