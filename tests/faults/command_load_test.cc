@@ -104,6 +104,7 @@ TEST(CommandChannelUnderLoad, EveryCallIsAnsweredOnceWhileARunWrites) {
   std::vector<std::string> sync_failures;
   settings.base_url = server.url();
   settings.pause = 5ms;
+  settings.request_timeout = 120s;
   settings.log = [&](const std::string& line) {
     std::lock_guard lock(log_mutex);
     if (line.find("Failed") != std::string::npos) sync_failures.push_back(line);
@@ -141,7 +142,9 @@ TEST(CommandChannelUnderLoad, EveryCallIsAnsweredOnceWhileARunWrites) {
     });
   }
   for (std::thread& caller : callers) caller.join();
-  auto deadline = std::chrono::steady_clock::now() + 90s;
+  // Only ends a hang: on a slow machine, or under a sanitizer, the calls just
+  // take longer.
+  auto deadline = std::chrono::steady_clock::now() + 900s;
   while (answered < kCalls && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
   calls_done = true;
   syncing.join();
