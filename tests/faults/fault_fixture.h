@@ -164,8 +164,8 @@ inline void expect_the_others_stored(const LoggedSync& sync, const std::filesyst
   auto connection = database::open_connection(data_db.string());
   ASSERT_TRUE(connection.has_value());
   EXPECT_EQ(single(connection->get(), "SELECT count(*) FROM sync_status"), "6");
-  EXPECT_EQ(single(connection->get(), fmt::format("SELECT count(*) FROM sync_status WHERE lottery_type = '{}'", failed_game)),
-            "0");
+  std::string failed_rows = fmt::format("SELECT count(*) FROM sync_status WHERE lottery_type = '{}'", failed_game);
+  EXPECT_EQ(single(connection->get(), failed_rows), "0");
 }
 
 // The program's application and dispatcher, without a window: calls go in as
