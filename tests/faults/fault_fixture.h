@@ -41,6 +41,7 @@ using data_update::LotterySource;
 using data_update::testing::make_line;
 using data_update::testing::number_count_of;
 using data_update::testing::rows;
+using data_update::testing::single;
 
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -141,6 +142,33 @@ struct LoggedSync {
   }
   std::string text() const { return fmt::format("{}\n", fmt::join(log, "\n")); }
 };
+
+// After a run in which `failed_game` alone failed, each of the other six
+// games serving four new draws: those are stored beside the rows of
+// `before` and recorded in sync_status; the failed game's table is as it
+// was, and it has no sync_status row.
+inline void expect_the_others_stored(const LoggedSync& sync, const std::filesystem::path& data_db,
+                                     const std::map<std::string, Rows>& before, std::string_view failed_game) {
+  EXPECT_EQ(sync.lines_with("Synced 4 records").size(), 6u) << sync.text();
+  EXPECT_EQ(sync.lines_with("Total records updated: 24").size(), 1u) << sync.text();
+
+  std::map<std::string, Rows> after = contents(data_db);
+  for (const LotterySource& source : LOTTERY_SOURCES) {
+    const Rows& was = before.at(std::string(source.code));
+    const Rows& is = after[std::string(source.code)];
+    if (source.code == failed_game) {
+      EXPECT_EQ(is, was) << "the failed game's table is untouched";
+    } else {
+      EXPECT_TRUE(keeps_every_row(was, is)) << source.code;
+      EXPECT_EQ(is.size(), was.size() + 4) << source.code;
+    }
+  }
+  auto connection = database::open_connection(data_db.string());
+  ASSERT_TRUE(connection.has_value());
+  EXPECT_EQ(single(connection->get(), "SELECT count(*) FROM sync_status"), "6");
+  std::string failed_rows = fmt::format("SELECT count(*) FROM sync_status WHERE lottery_type = '{}'", failed_game);
+  EXPECT_EQ(single(connection->get(), failed_rows), "0");
+}
 
 // The program's application and dispatcher, without a window: calls go in as
 // the web-view facility hands them over.

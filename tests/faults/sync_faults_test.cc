@@ -88,25 +88,7 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
     if (message.ends_with(": ")) {
       EXPECT_GT(failures[0].size(), prefix.size() + message.size()) << "names the cause";
     }
-    EXPECT_EQ(sync.lines_with("Synced 4 records").size(), 6u);
-    EXPECT_EQ(sync.lines_with("Total records updated: 24").size(), 1u);
-
-    std::map<std::string, Rows> after = contents(scratch.path() / "data.db");
-    for (const LotterySource& source : LOTTERY_SOURCES) {
-      const Rows& was = before.at(std::string(source.code));
-      const Rows& is = after[std::string(source.code)];
-      if (source.code == c.game) {
-        EXPECT_EQ(is, was) << "the failed game's table is untouched";
-      } else {
-        EXPECT_TRUE(keeps_every_row(was, is)) << source.code;
-        EXPECT_EQ(is.size(), was.size() + 4) << source.code;
-      }
-    }
-    auto connection = database::open_connection((scratch.path() / "data.db").string());
-    EXPECT_EQ(single(connection->get(), "SELECT count(*) FROM sync_status"), "6");
-    EXPECT_EQ(
-        single(connection->get(), fmt::format("SELECT count(*) FROM sync_status WHERE lottery_type = '{}'", c.game)),
-        "0");
+    expect_the_others_stored(sync, scratch.path() / "data.db", before, c.game);
   }
 }
 

@@ -180,6 +180,7 @@ class Batch {
 constexpr size_t kReplayRows = 256;
 
 // Writes a game's lines again after the transaction that held them was lost,
+// or the lines after a row that failed and was then stored on its own,
 // keeping what a commit per row keeps: every row up to the first one that
 // cannot be stored on its own. Committing each row costs a sync of the disk,
 // so the rows go in transactions of kReplayRows, and only a transaction that
@@ -211,8 +212,9 @@ std::expected<std::uint64_t, std::string> insert_records(const Connection& conne
   Batch batch(connection, game);
   std::uint64_t count = 0;
   std::expected<void, DbError> written;
-  for (const ResultLine& line : lines) {
-    if (!row.build(line)) continue;
+  size_t failed = 0;
+  for (; failed < lines.size(); ++failed) {
+    if (!row.build(lines[failed])) continue;
     if (written = batch.write(row); !written) break;
     ++count;
   }
@@ -220,6 +222,10 @@ std::expected<std::uint64_t, std::string> insert_records(const Connection& conne
     if (written = batch.commit(); written) return count;
   } else if (batch.holds_rows() && batch.commit()) {
     // The failed statement alone was undone; the rows before it are stored.
+    // Its row may still fit on its own, as when the transaction's journal
+    // filled the disk, and a commit per row would then go on.
+    const std::span<const ResultLine> rest = std::span<const ResultLine>(lines).subspan(failed);
+    if (row.build(rest.front()) && batch.write_alone(row)) write_again(batch, row, rest.subspan(1));
     return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), written.error().text));
   }
   if (batch.roll_back()) write_again(batch, row, lines);

@@ -19,8 +19,13 @@
 // after a failed statement, as on a full disk, or its COMMIT failed), the
 // lines are written again in smaller commits, so that every row up to the
 // first one that cannot be stored on its own stays; the game still fails with
-// the message of the failure that lost the transaction. Lines too short for
-// the game, or with a number that does not read, are skipped without a trace.
+// the message of the failure that lost the transaction. When SQLite undid
+// only the failed statement, the rows before it are committed, its row is
+// tried once more on its own (it may fit once the transaction's journal has
+// gone), and when it is stored the lines after it are written in smaller
+// commits likewise; the game fails with the message of the first failure.
+// Lines too short for the game, or with a number that does not read, are
+// skipped without a trace.
 namespace tallyvane::data_update {
 
 // YYYYMMDD becomes YYYY-MM-DD; three "/"-pieces are joined by hyphens; any

@@ -337,6 +337,55 @@ TEST(StoreOnAFullDisk, KeepsEveryRowThatFitsAndFailsTheGame) {
   EXPECT_EQ(single(reopened->get(), "PRAGMA integrity_check"), "ok");
 }
 
+// A disk with room for the journal of one row but not for that of a
+// transaction rewriting rows on many pages of the file. The file itself does
+// not grow: the rewritten rows take the pages that deleted ones left free. A
+// trigger on the table makes SQLite keep a journal per statement, so the full
+// disk undoes only the failed statement and the transaction survives; its
+// row fits once the rows before it are committed and their journal is gone.
+TEST(StoreOnAFullDisk, StoresTheFailedRowAloneWhenOnlyItsStatementWasUndone) {
+  static constexpr size_t kDiskBytes = 4 << 20;
+  static constexpr size_t kFreeBytes = 128 << 10;
+  auto prepare = [](const std::filesystem::path& folder) {
+    Connection db = create_database(folder / "data.db");
+    EXPECT_EQ(sqlite3_exec(db.get(), "CREATE TRIGGER statement_journal AFTER INSERT ON kl8 BEGIN SELECT 1; END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_TRUE(insert_other_records(db, "kl8", kl8_lines(2000), 20).has_value());
+    EXPECT_EQ(sqlite3_exec(db.get(), "DELETE FROM kl8 WHERE period + 0 > 1000", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::error_code error;
+    std::filesystem::space_info space = std::filesystem::space(folder, error);
+    EXPECT_FALSE(error) << error.message();
+    EXPECT_GT(space.available, kFreeBytes);
+    std::ofstream(folder / "filler", std::ios::binary) << std::string(space.available - kFreeBytes, '\0');
+    return db;
+  };
+  auto disk = testing::SmallDisk::mount(kDiskBytes);
+  if (!disk) GTEST_SKIP() << disk.error();
+  auto reference_disk = testing::SmallDisk::mount(kDiskBytes);
+  ASSERT_TRUE(reference_disk.has_value()) << reference_disk.error();
+  Connection db = prepare((*disk)->path());
+  Connection reference = prepare((*reference_disk)->path());
+  // Every tenth of the stored draws, each on a page of its own, rewritten.
+  std::vector<ResultLine> lines;
+  for (ResultLine& line : kl8_lines(1000)) {
+    if (std::stoi(line[0]) % 10 != 1) continue;
+    line[42] = "rewritten";
+    lines.push_back(std::move(line));
+  }
+  ASSERT_EQ(stored_one_at_a_time(reference, lines), 100);
+  const std::string rewritten =
+      "SELECT count(*) || ' ' || group_concat(period) FROM (SELECT period FROM kl8 WHERE total_sales = 'rewritten' "
+      "ORDER BY period + 0)";
+
+  EXPECT_EQ(insert_other_records(db, "kl8", lines, 20),
+            std::unexpected(std::string("Failed to insert KL8 record: database or disk is full")));
+  EXPECT_TRUE(sqlite3_get_autocommit(db.get()));
+  EXPECT_EQ(single(db.get(), rewritten), single(reference.get(), rewritten));
+  EXPECT_EQ(single(db.get(), "SELECT count(*) FROM kl8"), "1000");
+  EXPECT_EQ(single(db.get(), "PRAGMA integrity_check"), "ok");
+}
+
 TEST_F(StoreTest, EachGameNamesItsFailure) {
   const std::pair<std::string_view, std::string> cases[] = {
       {"ssq", "Failed to insert SSQ record: no such table: ssq"},

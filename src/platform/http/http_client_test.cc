@@ -17,6 +17,7 @@
 
 #include "platform/http/testing/loopback_server.h"
 #include "platform/tasks/testing/run_to_end.h"
+#include "testing/allocation_limit.h"
 
 namespace tallyvane::http {
 namespace {
@@ -379,6 +380,57 @@ TEST(HttpClient, AwaitingLeavesTheThreadFree) {
       asio::detached);
   io.run();
   EXPECT_EQ(events, (std::vector<std::string>{"timer", "done"}));
+}
+
+// Running out of memory while a body comes in: at the head, where a declared
+// length is reserved at once, or while a body without one grows. The
+// transfer stops with a body failure instead of throwing through curl's C
+// frames, and the same client serves the next request.
+TEST(HttpClientOutOfMemory, StopsTheTransferAndServesTheNextRequest) {
+  constexpr size_t kBodyBytes = 8 << 20;
+  constexpr size_t kRefusedFrom = 1 << 20;
+  // Made before the limit is set; the server sends it in pieces, so that it
+  // needs no large block of its own while the limit holds.
+  const std::string body(kBodyBytes, 'b');
+  constexpr size_t kPiece = 16 << 10;
+  LoopbackServer server;
+  server.server.Get("/declared", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content_provider(body.size(), "text/plain", [&](size_t offset, size_t length, httplib::DataSink& sink) {
+      return sink.write(body.data() + offset, std::min(length, kPiece));
+    });
+  });
+  server.server.Get("/streamed", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_chunked_content_provider("text/plain", [&](size_t offset, httplib::DataSink& sink) {
+      size_t piece = std::min(kPiece, body.size() - offset);
+      if (piece == 0) {
+        sink.done();
+        return true;
+      }
+      return sink.write(body.data() + offset, piece);
+    });
+  });
+  server.start();
+
+  for (std::string path : {"/declared", "/streamed"}) {
+    SCOPED_TRACE(path);
+    ClientOptions options = total_timeout(60s);
+    options.max_body_bytes = kBodyBytes;
+    auto client = HttpClient::create(options);
+    ASSERT_TRUE(client.has_value());
+    Result refused;
+    {
+      test_support::AllocationLimit limit(kRefusedFrom, test_support::LimitedThreads::All);
+      refused = tasks::run_to_end(http_get(*client, server.url(path), {}));
+    }
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().kind, ErrorKind::Body);
+    EXPECT_EQ(refused.error().message, "std::bad_alloc");
+
+    auto next = tasks::run_to_end(http_get(*client, server.url(path), {}));
+    ASSERT_TRUE(next.has_value()) << next.error().message;
+    EXPECT_EQ(next->status, 200);
+    EXPECT_TRUE(next->body == body) << "a body of " << next->body.size() << " bytes";
+  }
 }
 
 TEST(ResponseStatus, WritesTheStandardReasonPhrase) {
