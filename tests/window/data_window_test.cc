@@ -63,10 +63,9 @@ TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
   // 双色球 is the third entry of the sidebar. Its table shows six red balls
   // and one blue ball a draw; a few of each are enough to tell it painted.
   constexpr long kRedPixels = 5000, kBluePixels = 1000;
-  const std::string report =
-      run("cd " + out.string() + " && xvfb-run -a -s '-screen 0 1600x1000x24' " + CHECK_DATA_WINDOW_SCRIPT + " " +
-          KESTRUNE_PROGRAM + " " + out.string() + " 77 225 " + std::to_string(kRedPixels) + " " +
-          std::to_string(kBluePixels) + " 2>&1");
+  const std::string report = run("cd " + out.string() + " && xvfb-run -a -s '-screen 0 1600x1000x24' " +
+                                 CHECK_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " + out.string() + " 77 225 " +
+                                 std::to_string(kRedPixels) + " " + std::to_string(kBluePixels) + " 2>&1");
 
   EXPECT_NE(report.find("Found database at: \"data.db\""), std::string::npos) << report;
   EXPECT_NE(report.find("\nLoaded 7 lottery types\n"), std::string::npos) << report;
