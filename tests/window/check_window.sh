@@ -5,15 +5,45 @@
 # has painted (more than 16 colours), the program ended or DEADLINE_SECONDS (180) passed: a slow start only delays it.
 # With "wait", the program is expected to close its window by itself once its input ends, which it does after the
 # screenshot; otherwise it is stopped after the screenshot.
+# With a colour R,G,B as INDICATOR, the screen is then taken again until the data-sync indicator shows in the
+# window's bottom-right corner (20 or more coloured pixels there), into SHOT with "-indicator" before its extension,
+# and "INDICATOR <coloured> <showing>" gives how many of those pixels show that colour; "TIMED OUT waiting for the
+# data-sync indicator" when it did not show within DEADLINE_SECONDS.
 # Everything the program printed follows after a line "OUTPUT".
 set -u
-program=$1 shot=$2 mode=${3:-stop}
+program=$1 shot=$2 mode=${3:-stop} indicator_colour=${4:-}
 program_input=
 if [ "$mode" = wait ]; then
   program_input=$(mktemp -u)
   mkfifo "$program_input"
 fi
 . "$(dirname "$0")/start_program.sh"
+
+# Prints "<coloured> <showing>" for the part WxH+X+Y of a screenshot: the
+# pixels whose channels spread more than 24 apart carry colour (the grey badge,
+# the light page and the white-ish "v0.0.8" do not); one shows the colour
+# $indicator_colour when it lies within 60 of it once both are stretched so
+# their lowest channel is 0 and their highest 255. That stretch undoes the
+# mixing with grey of a translucent glyph's smoothed edges. The browser test
+# of the indicator (web/tests/browser/startup.browser.mjs) measures the same way.
+indicator_pixels() {
+  convert "$1" -crop "$2" +repage -depth 8 txt:- | awk -v colour="$indicator_colour" '
+    function stretch(rgb, out,   low, high, i) {
+      low = rgb[1]; high = rgb[1]
+      for (i = 2; i <= 3; i++) { if (rgb[i] < low) low = rgb[i]; if (rgb[i] > high) high = rgb[i] }
+      for (i = 1; i <= 3; i++) out[i] = (rgb[i] - low) * 255 / (high - low)
+      return high - low
+    }
+    BEGIN { split(colour, c, ","); stretch(c, target) }
+    /^[0-9]+,[0-9]+:/ {
+      gsub(/[()]/, "", $2)
+      split($2, p, ",")
+      if (stretch(p, s) <= 24) next
+      coloured++
+      if ((s[1] - target[1]) ^ 2 + (s[2] - target[2]) ^ 2 + (s[3] - target[3]) ^ 2 <= 60 ^ 2) showing++
+    }
+    END { print coloured + 0, showing + 0 }'
+}
 if [ -n "$window" ]; then
   geometry=$(xwininfo -id "$window" |
     awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2}
@@ -33,6 +63,23 @@ if [ -n "$window" ]; then
   done
   echo "COLOURS $colours"
   took PAINTED
+  if [ -n "$indicator_colour" ]; then
+    # The badge sits 10 pixels above the window's bottom and 15 left of its right edge, the indicator at its right end.
+    corner=$(echo "$geometry" | tr x+ '  ' | { read -r w h x y && echo "240x60+$((x + w - 240))+$((y + h - 60))"; })
+    indicator_shot=${shot%.png}-indicator.png
+    start_deadline
+    while :; do
+      pixels=$(import -window root "$indicator_shot" 2>/dev/null && indicator_pixels "$indicator_shot" "$corner")
+      [ "${pixels%% *}" -ge 20 ] 2>/dev/null && break
+      if ! in_time || ! kill -0 "$pid" 2>/dev/null; then
+        echo "TIMED OUT waiting for the data-sync indicator"
+        break
+      fi
+      sleep 0.2
+    done
+    echo "INDICATOR $pixels"
+    took INDICATOR
+  fi
 else
   echo "NO WINDOW"
 fi

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -59,10 +60,12 @@ TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
   ASSERT_EQ(std::system((std::string(PREPARE_DB_SCRIPT) + " " + (out / "data.db").string()).c_str()), 0);
   fill(out / "data.db");
 
-  // 双色球 is the third entry of the sidebar.
-  const std::string report =
-      run("cd " + out.string() + " && xvfb-run -a -s '-screen 0 1600x1000x24' " + CHECK_DATA_WINDOW_SCRIPT + " " +
-          KESTRUNE_PROGRAM + " " + out.string() + " 77 225 2>&1");
+  // 双色球 is the third entry of the sidebar. Its table shows six red balls
+  // and one blue ball a draw; a few of each are enough to tell it painted.
+  constexpr long kRedPixels = 5000, kBluePixels = 1000;
+  const std::string report = run("cd " + out.string() + " && xvfb-run -a -s '-screen 0 1600x1000x24' " +
+                                 CHECK_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " + out.string() + " 77 225 " +
+                                 std::to_string(kRedPixels) + " " + std::to_string(kBluePixels) + " 2>&1");
 
   EXPECT_NE(report.find("Found database at: \"data.db\""), std::string::npos) << report;
   EXPECT_NE(report.find("\nLoaded 7 lottery types\n"), std::string::npos) << report;
@@ -70,10 +73,16 @@ TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
       << report;
   EXPECT_NE(report.find("\nLoaded 12 records, total: 12\n"), std::string::npos) << report;
   EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
-  // The table replaced the welcome card: the two screenshots differ widely.
-  auto at = report.find("TABLE_DIFFERS ");
+  EXPECT_EQ(report.find("TIMED OUT waiting for "), std::string::npos) << report;
+  // The main area shows the table's balls (the sidebar's own red icon and
+  // highlighted row lie outside it).
+  auto at = report.find("\nBALLS ");
   ASSERT_NE(at, std::string::npos) << report;
-  EXPECT_GT(std::stol(report.substr(at + 14)), 10000) << report;
+  std::istringstream balls(report.substr(at + 7));
+  long red = 0, blue = 0;
+  balls >> red >> blue;
+  EXPECT_GE(red, kRedPixels) << report;
+  EXPECT_GE(blue, kBluePixels) << report;
 }
 
 }  // namespace

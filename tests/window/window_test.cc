@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,16 @@ struct DisplayRun {
     auto at = report.find("COLOURS ");
     return at == std::string::npos ? 0 : std::stol(report.substr(at + 8));
   }
+  // The data-sync indicator's coloured pixels and how many of them show the
+  // colour asked for; {0, 0} when it was not measured.
+  std::pair<long, long> indicator() const {
+    auto at = report.find("\nINDICATOR ");
+    if (at == std::string::npos) return {0, 0};
+    std::istringstream counts(report.substr(at + 11));
+    long coloured = 0, showing = 0;
+    counts >> coloured >> showing;
+    return {coloured, showing};
+  }
   json probe() const {
     auto at = report.find("\nPROBE ");
     if (at == std::string::npos) return nullptr;
@@ -32,11 +43,15 @@ struct DisplayRun {
   }
 };
 
-DisplayRun run_in_display(const char* program, const std::string& shot_name, const char* mode) {
+// With `indicator_colour` ("R,G,B"), the script also measures the data-sync
+// indicator against that colour.
+DisplayRun run_in_display(const char* program, const std::string& shot_name, const char* mode,
+                          const std::string& indicator_colour = "") {
   std::filesystem::create_directories(WINDOW_TEST_OUTPUT);
   std::string shot = std::string(WINDOW_TEST_OUTPUT) + "/" + shot_name;
   std::string command = std::string("cd ") + WINDOW_TEST_OUTPUT + " && xvfb-run -a -s '-screen 0 1600x1000x24' " +
-                        CHECK_WINDOW_SCRIPT + " " + program + " " + shot + " " + mode + " 2>&1";
+                        CHECK_WINDOW_SCRIPT + " " + program + " " + shot + " " + mode + " " + indicator_colour +
+                        " 2>&1";
   DisplayRun run{"\n"};
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -65,6 +80,19 @@ TEST(Window, KestruneOpensItsWindowWithThePage) {
   EXPECT_GT(run.colours(), 16) << run.report;
   EXPECT_TRUE(run.has_line("STOPPED")) << run.report;
   EXPECT_EQ(run.report.find("Failed to setup app"), std::string::npos) << run.report;
+}
+
+// The tests have no network, so every game's download fails; the data check
+// still answers false then, which shows the indicator "uptodate" in #4caf50.
+// The chart glyph must be drawn in that colour, not as a colour emoji.
+TEST(Window, TheDataIndicatorShowsTheStateTheStartUpCheckReachesInItsColour) {
+  DisplayRun run = run_in_display(KESTRUNE_PROGRAM, "kestrune-data-status.png", "stop", "76,175,80");
+  EXPECT_FALSE(run.has_line("TIMED OUT waiting for the data-sync indicator")) << run.report;
+  auto [coloured, showing] = run.indicator();
+  EXPECT_GE(coloured, 20) << run.report;
+  EXPECT_GE(showing * 10, coloured * 6) << run.report;
+  EXPECT_NE(run.report.find("\n[DataUpdate] Data update completed. Total records updated: 0\n"), std::string::npos)
+      << run.report;
 }
 
 TEST(Window, StartUpFailuresEndWithExitCode101) {

@@ -2,6 +2,7 @@
 // indicator, the update star and menu.
 import { describe, it } from 'node:test'
 import assert from 'node:assert/strict'
+import { join } from 'node:path'
 import {
   SEVEN_GAMES,
   commandNames,
@@ -11,6 +12,7 @@ import {
   screenshot,
   settle,
   servedPage,
+  shotDir,
   text,
 } from './harness.mjs'
 
@@ -33,6 +35,58 @@ const indicator = (page) =>
     if (!el) return null
     return { text: el.textContent, class: el.className, title: el.title, color: getComputedStyle(el).color }
   })
+
+// Whether the indicator's glyph is drawn in a colour: a translucent glyph with
+// smoothed edges mixes its colour with the grey badge behind it, and mixing
+// with grey keeps how the channels stand above the lowest one. So a pixel is
+// stretched until its lowest channel is 0 and its highest 255 before it is
+// compared with the colour stretched the same way. Grey pixels (the badge,
+// the page, the "v0.0.8" text) carry no colour and are left out. The window
+// test (tests/window/check_window.sh) measures the same way.
+const COLOURED = 24 // a pixel whose channels spread further apart carries colour
+const NEAR = 60 // RGB distance of the stretched pixel and colour
+
+// Screenshots the indicator (into the shot folder as `name`) and reads its
+// pixels in a blank tab, where the PNG is drawn into a canvas: the number of
+// coloured pixels, and how many of them show `rgb`.
+const indicatorPixels = async (page, rgb, name) => {
+  const png = await page.locator('.data-status').screenshot({ animations: 'disabled', path: join(shotDir, `${name}.png`) })
+  const blank = await page.context().newPage()
+  try {
+    return await blank.evaluate(
+      async ([src, colour, coloured, near]) => {
+        const stretched = (rgb) => {
+          const low = Math.min(...rgb)
+          const spread = Math.max(...rgb) - low
+          return rgb.map((v) => ((v - low) * 255) / spread)
+        }
+        const image = new Image()
+        image.src = src
+        await image.decode()
+        const canvas = document.createElement('canvas')
+        canvas.width = image.width
+        canvas.height = image.height
+        const context = canvas.getContext('2d')
+        context.drawImage(image, 0, 0)
+        const { data } = context.getImageData(0, 0, image.width, image.height)
+        const target = stretched(colour)
+        let count = 0
+        let showing = 0
+        for (let i = 0; i < data.length; i += 4) {
+          const pixel = [data[i], data[i + 1], data[i + 2]]
+          if (Math.max(...pixel) - Math.min(...pixel) <= coloured) continue
+          count++
+          const [r, g, b] = stretched(pixel)
+          if (Math.hypot(r - target[0], g - target[1], b - target[2]) <= near) showing++
+        }
+        return { coloured: count, showing }
+      },
+      [`data:image/png;base64,${png.toString('base64')}`, rgb, COLOURED, NEAR],
+    )
+  } finally {
+    await blank.close()
+  }
+}
 
 const waitIndicator = (page, cls) =>
   page.waitForFunction((c) => document.querySelector('.data-status')?.classList.contains(c), cls)
@@ -149,6 +203,9 @@ describe('data-sync indicator', () => {
       const { page, logs } = await openTab(base({ check_data_update: rule }))
       await waitIndicator(page, cls)
       assert.deepEqual(await indicator(page), { text: '📊', class: `data-status ${cls}`, title, color })
+      // The glyph itself is drawn in that colour, not just styled with it.
+      const pixels = await indicatorPixels(page, color.match(/\d+/g).map(Number), `indicator-${cls}`)
+      assert.ok(pixels.coloured >= 20 && pixels.showing >= 0.6 * pixels.coloured, `${cls}: ${JSON.stringify(pixels)}`)
       if (cls === 'error') {
         assert.ok(logs.some((l) => l.type === 'error' && l.text.startsWith('[Dashboard] Data update check failed:')))
       }
