@@ -30,20 +30,6 @@ differ() {
     number "$(compare -metric AE "$out/a.png" "$out/b.png" null: 2>&1)" || echo 0
   rm -f "$out/a.png" "$out/b.png"
 }
-running() { in_time && kill -0 "$pid" 2>/dev/null; }
-# Tries the command $2... again and again until it succeeds, for DEADLINE_SECONDS at most; when they pass or
-# the program ends first, prints "TIMED OUT waiting for $1" and fails.
-await() {
-  what=$1
-  shift
-  start_deadline
-  while running; do
-    "$@" && return 0
-    sleep 0.2
-  done
-  echo "TIMED OUT waiting for $what"
-  return 1
-}
 logged() { grep -q "$1" "$log"; }
 listed() { shoot "$out/sidebar.png" && [ "$(colours "$out/sidebar.png" "$badge")" -gt 8 ]; }
 balls_shown() {

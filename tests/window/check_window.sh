@@ -67,16 +67,12 @@ if [ -n "$window" ]; then
     # The badge sits 10 pixels above the window's bottom and 15 left of its right edge, the indicator at its right end.
     corner=$(echo "$geometry" | tr x+ '  ' | { read -r w h x y && echo "240x60+$((x + w - 240))+$((y + h - 60))"; })
     indicator_shot=${shot%.png}-indicator.png
-    start_deadline
-    while :; do
+    pixels=
+    indicator_shown() {
       pixels=$(import -window root "$indicator_shot" 2>/dev/null && indicator_pixels "$indicator_shot" "$corner")
-      [ "${pixels%% *}" -ge 20 ] 2>/dev/null && break
-      if ! in_time || ! kill -0 "$pid" 2>/dev/null; then
-        echo "TIMED OUT waiting for the data-sync indicator"
-        break
-      fi
-      sleep 0.2
-    done
+      [ "${pixels%% *}" -ge 20 ] 2>/dev/null
+    }
+    await "the data-sync indicator" indicator_shown
     echo "INDICATOR $pixels"
     took INDICATOR
   fi

@@ -25,6 +25,20 @@ took() {
 # True until $deadline_seconds have passed since start_deadline.
 start_deadline() { deadline=$(($(date +%s) + deadline_seconds)); }
 in_time() { [ "$(date +%s)" -lt "$deadline" ]; }
+running() { in_time && kill -0 "$pid" 2>/dev/null; }
+# Tries the command $2... again and again until it succeeds, for $deadline_seconds at most; when they pass or
+# the program ends first, prints "TIMED OUT waiting for $1" and fails.
+await() {
+  what=$1
+  shift
+  start_deadline
+  while running; do
+    "$@" && return 0
+    sleep 0.2
+  done
+  echo "TIMED OUT waiting for $what"
+  return 1
+}
 
 # Polled rather than --sync: a search dies when a window vanishes under it.
 window=
