@@ -8,6 +8,7 @@
 
 #include "commands/update/testing/run_task.h"
 #include "platform/http/testing/loopback_server.h"
+#include "platform/updater/testing/check_limits.h"
 
 namespace tallyvane::update {
 namespace {
@@ -24,10 +25,6 @@ struct Answer {
   app::Reply reply;
   std::string log;
 };
-
-// Far above the program's own limits: a case that is not about them must not
-// fail because the machine is slow.
-constexpr CheckLimits kGenerousLimits{.connect = 60s, .total = 120s};
 
 Answer check_at(const std::string& url, CheckLimits limits = kGenerousLimits) {
   ::testing::internal::CaptureStderr();

@@ -13,15 +13,13 @@
 #include "platform/signature/minisign.h"
 #include "platform/tasks/runtime.h"
 #include "platform/updater/constants.h"
+#include "platform/updater/testing/check_limits.h"
 
 namespace tallyvane::updater {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Far above the program's own limits, for the servers that do answer: only a
-// hang should end a check, not a slow machine.
-constexpr update::CheckLimits kGenerousLimits{.connect = 60s, .total = 120s};
+using update::kGenerousLimits;
 
 TEST(UpdaterTest, FillsInTheBuildTarget) {
   struct Case {
