@@ -28,9 +28,12 @@ fi
 # of the indicator (web/tests/browser/startup.browser.mjs) measures the same way.
 indicator_pixels() {
   convert "$1" -crop "$2" +repage -depth 8 txt:- | awk -v colour="$indicator_colour" '
+    # Returns the spread of the channels of rgb; only a pixel that carries
+    # colour is stretched into out, since a grey one has no spread to divide by.
     function stretch(rgb, out,   low, high, i) {
       low = rgb[1]; high = rgb[1]
       for (i = 2; i <= 3; i++) { if (rgb[i] < low) low = rgb[i]; if (rgb[i] > high) high = rgb[i] }
+      if (high - low <= 24) return high - low
       for (i = 1; i <= 3; i++) out[i] = (rgb[i] - low) * 255 / (high - low)
       return high - low
     }
