@@ -1,6 +1,7 @@
 // Synchronisation runs in which memory runs out for one game: while its file
 // is read, or while its rows are stored. The game fails with the step's
-// message, and the run goes on with the next one.
+// message, keeps the rows stored before the failure, and the run goes on with
+// the next one.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -51,6 +52,7 @@ TEST(SyncOutOfMemory, FailsTheGameAndStoresTheOthers) {
     std::string from;
     size_t refused_from;  // the size of the smallest allocation refused
     std::string message;
+    std::vector<std::string> kept = {};  // the game's served periods stored after the run
   };
   const Case cases[] = {
       {"decoding a response longer than the limit", "ssq", result_file("ssq", 4, kServed) + std::string(4 * kMiB, '\n'),
@@ -59,8 +61,13 @@ TEST(SyncOutOfMemory, FailsTheGameAndStoresTheOthers) {
       // (4.8 MB) is not.
       {"listing lines that take more than the limit", "dlt", three_field_lines(200'000),
        "[DataUpdate] Fetching dlt data from: ", 2400'000, "Failed to read response: std::bad_alloc"},
-      {"storing a row longer than the limit", "p3", p3_file_with_a_long_field(4 * kMiB),
-       "[DataUpdate] Fetched 4 records for p3", kMiB, "Failed to insert p3 record: std::bad_alloc"},
+      {"storing a row longer than the limit",
+       "p3",
+       p3_file_with_a_long_field(4 * kMiB),
+       "[DataUpdate] Fetched 4 records for p3",
+       kMiB,
+       "Failed to insert p3 record: std::bad_alloc",
+       {std::to_string(kServed)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,14 +88,20 @@ TEST(SyncOutOfMemory, FailsTheGameAndStoresTheOthers) {
       sync.log.push_back(line);
       if (line.starts_with(c.from)) limit.emplace(c.refused_from, LimitedThreads::Calling);
     };
-    EXPECT_TRUE(sync.run()) << sync.text();
+    EXPECT_EQ(sync.run(), app::Reply("true")) << sync.text();
     limit.reset();
 
     const database::Game* failed = database::find_game(c.game);
     EXPECT_EQ(sync.lines_with("Failed to sync"),
               std::vector<std::string>{fmt::format("[DataUpdate] Failed to sync {}: {}", failed->name, c.message)})
         << sync.text();
-    expect_the_others_stored(sync, scratch.path() / "data.db", before, c.game);
+    expect_the_others_stored(sync, scratch.path() / "data.db", before, c.game, c.kept.size());
+    std::vector<std::string> kept;
+    std::map<std::string, Rows> after = contents(scratch.path() / "data.db");
+    for (const auto& row : after[std::string(c.game)]) {
+      if (std::stoi(row[0]) >= kServed) kept.push_back(row[0]);
+    }
+    EXPECT_EQ(kept, c.kept) << "the draws before the one that failed, and none from it on";
   }
 }
 

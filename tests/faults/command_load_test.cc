@@ -123,7 +123,8 @@ TEST(CommandChannelUnderLoad, EveryCallIsAnsweredOnceWhileARunWrites) {
   std::thread syncing([&] {
     while (!calls_done) {
       ++runs;
-      if (run_to_end(data_update::detail::sync_all_lottery_data(settings))) ++runs_true;
+      auto answer = run_to_end(data_update::detail::sync_all_lottery_data(settings));
+      if (answer && *answer) ++runs_true;
     }
   });
   // Let the first run start writing before the calls come.

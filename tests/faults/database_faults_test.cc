@@ -110,10 +110,14 @@ TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
   auto types = channel.call("get_lottery_types", json::object());
   auto records = channel.call("get_lottery_records",
                               json{{"lotteryType", "p3"}, {"page", 1}, {"pageSize", 5}, {"sortDesc", false}});
-  std::thread syncing([&] { EXPECT_FALSE(sync.run()); });
+  app::Reply answer;
+  std::thread syncing([&] { answer = sync.run(); });
   for (auto* reply : {&types, &records}) ASSERT_EQ(reply->wait_for(120s), std::future_status::ready);
   syncing.join();
   ::testing::internal::GetCapturedStderr();
+  // Nothing was stored, and the games without a file failed first.
+  ASSERT_FALSE(answer.has_value()) << *answer;
+  EXPECT_EQ(answer.error(), fmt::format("Failed to sync 双色球: HTTP 404 Not Found for {}/ssq_asc.txt", server.url()));
   ASSERT_TRUE(holder.running()) << "the lock was held throughout";
 
   // The step that waited names the failure: preparing needs the schema, which
@@ -134,7 +138,7 @@ TEST(LockedDataDb, CallsFailAfterTheBusyTimeOutAndNothingIsLost) {
   ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(page.has_value()) << page.error();
   EXPECT_EQ(json::parse(*page)["total"], 3);
-  EXPECT_TRUE(sync.run());
+  EXPECT_EQ(sync.run(), app::Reply("true"));
 }
 
 TEST(DamagedDataDb, CallsAndTheRunFailClearlyAndTheFileIsLeftAlone) {
@@ -165,8 +169,11 @@ TEST(DamagedDataDb, CallsAndTheRunFailClearlyAndTheFileIsLeftAlone) {
     EXPECT_EQ(message_of(records), "Failed to prepare statement: " + cause("kl8"));
 
     LoggedSync sync(server.url());
-    EXPECT_FALSE(sync.run());
+    app::Reply answer = sync.run();
     std::string text = sync.text();
+    // A run that stored nothing because every game failed says so.
+    EXPECT_EQ(answer,
+              app::Reply(std::unexpected("Failed to sync 双色球: Failed to insert SSQ record: " + cause("ssq"))));
     for (const LotterySource& source : LOTTERY_SOURCES)
       EXPECT_THAT(text, HasSubstr(failed_store(source) + cause(source.code) + "\n"));
 

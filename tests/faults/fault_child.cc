@@ -25,8 +25,8 @@
 #include <span>
 #include <string>
 
-#include "commands/data_update/testing/small_disk.h"
 #include "commands/data_update/sync.h"
+#include "commands/data_update/testing/small_disk.h"
 #include "lib/dispatch.h"
 #include "lib/startup.h"
 #include "platform/app/application.h"
@@ -50,7 +50,9 @@ int sync(const char* folder, const char* base_url, bool unprivileged) {
   settings.pause = std::chrono::milliseconds(0);
   // Long enough for a result file at its bound on a busy machine.
   settings.request_timeout = std::chrono::seconds(120);
-  return tallyvane::tasks::run_to_end(tallyvane::data_update::detail::sync_all_lottery_data(settings)) ? 0 : 1;
+  // 0 when the run counted records; 1 when it counted none or failed.
+  auto answer = tallyvane::tasks::run_to_end(tallyvane::data_update::detail::sync_all_lottery_data(settings));
+  return answer && *answer ? 0 : 1;
 }
 
 int sync_on_small_disk(const char* bytes, const char* folder, const char* base_url) {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/data_update/commands.h"
 #include "commands/data_update/sources.h"
 #include "commands/data_update/store.h"
 #include "commands/data_update/sync.h"
@@ -133,7 +134,8 @@ struct LoggedSync {
   LoggedSync(const LoggedSync&) = delete;
   LoggedSync& operator=(const LoggedSync&) = delete;
 
-  bool run() { return tasks::run_to_end(data_update::detail::sync_all_lottery_data(settings)); }
+  // The run as the start-up check answers it: "true", "false" or a rejection.
+  app::Reply run() { return tasks::run_to_end(data_update::detail::check_data_update(settings)); }
   std::vector<std::string> lines_with(std::string_view part) const {
     std::vector<std::string> found;
     for (const std::string& line : log)
@@ -147,8 +149,11 @@ struct LoggedSync {
 // games serving four new draws: those are stored beside the rows of
 // `before` and recorded in sync_status; the failed game's table is as it
 // was, and it has no sync_status row.
+// The failed game keeps its old rows and the `failed_game_kept` new ones that
+// came before its failure.
 inline void expect_the_others_stored(const LoggedSync& sync, const std::filesystem::path& data_db,
-                                     const std::map<std::string, Rows>& before, std::string_view failed_game) {
+                                     const std::map<std::string, Rows>& before, std::string_view failed_game,
+                                     size_t failed_game_kept = 0) {
   EXPECT_EQ(sync.lines_with("Synced 4 records").size(), 6u) << sync.text();
   EXPECT_EQ(sync.lines_with("Total records updated: 24").size(), 1u) << sync.text();
 
@@ -156,8 +161,11 @@ inline void expect_the_others_stored(const LoggedSync& sync, const std::filesyst
   for (const LotterySource& source : LOTTERY_SOURCES) {
     const Rows& was = before.at(std::string(source.code));
     const Rows& is = after[std::string(source.code)];
-    if (source.code == failed_game) {
+    if (source.code == failed_game && failed_game_kept == 0) {
       EXPECT_EQ(is, was) << "the failed game's table is untouched";
+    } else if (source.code == failed_game) {
+      EXPECT_TRUE(keeps_every_row(was, is)) << source.code;
+      EXPECT_EQ(is.size(), was.size() + failed_game_kept) << "the rows before the failure are kept";
     } else {
       EXPECT_TRUE(keeps_every_row(was, is)) << source.code;
       EXPECT_EQ(is.size(), was.size() + 4) << source.code;

@@ -75,7 +75,7 @@ TEST(SyncAgainstAFaultyServer, TheGameFailsAndTheOthersGoOn) {
     LoggedSync sync(server.url());
     // A body of 32 MiB may take a while on a busy machine.
     sync.settings.request_timeout = 120s;
-    EXPECT_TRUE(sync.run());
+    EXPECT_EQ(sync.run(), app::Reply("true"));
 
     std::string message = c.message;
     if (auto at = message.find("{url}"); at != std::string::npos) message.replace(at, 5, faulty_url);

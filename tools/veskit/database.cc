@@ -53,7 +53,9 @@ std::string DbError::debug() const {
 
 DbResult<Connection> Connection::open(const char* path) {
   sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+  // No create: a missing file is an error, not an empty data.db that
+  // kestrune would later find and take for its database.
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   const int rc = sqlite3_open_v2(path, &db, flags, nullptr);
   Connection connection(db);  // Owns the handle even when the open failed.
   if (rc != SQLITE_OK) return std::unexpected(error_of(db, rc));

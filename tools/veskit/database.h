@@ -29,8 +29,8 @@ using DbResult = std::expected<T, DbError>;
 
 class Connection {
  public:
-  // Opens read-write, creating a missing file, with URI file names, no
-  // per-connection mutex and a 5000 ms busy time-out.
+  // Opens an existing file read-write (a missing one is an error), with URI
+  // file names, no per-connection mutex and a 5000 ms busy time-out.
   static DbResult<Connection> open(const char* path);
 
   Connection(Connection&& other) noexcept;

@@ -39,7 +39,7 @@ constexpr const char* kExplanation =
     "2. Manually trigger data update from the UI\n"
     "3. Or wait for automatic update check\n";
 
-enum class Parent { Database, NoDatabase, Folder };
+enum class Parent { Database, NoDatabase, EmptyFile, Folder };
 
 struct Case {
   const char* name;
@@ -123,6 +123,8 @@ TEST_P(VeskitTest, PrintsTheReport) {
   if (c.parent == Parent::Database) {
     ASSERT_NO_FATAL_FAILURE(write_fixture(database, c));
     stored = read_file(database);
+  } else if (c.parent == Parent::EmptyFile) {
+    std::ofstream(database).flush();
   } else if (c.parent == Parent::Folder) {
     fs::create_directory(database);
   }
@@ -137,7 +139,9 @@ TEST_P(VeskitTest, PrintsTheReport) {
       EXPECT_EQ(read_file(database), *stored) << "the file must stay unchanged";
       break;
     case Parent::NoDatabase:
-      ASSERT_TRUE(fs::is_regular_file(database));
+      EXPECT_FALSE(fs::exists(database)) << "no file is left behind";
+      break;
+    case Parent::EmptyFile:
       EXPECT_EQ(fs::file_size(database), 0u);
       break;
     case Parent::Folder:
@@ -261,9 +265,16 @@ INSTANTIATE_TEST_SUITE_P(
              "Error: SqliteFailure { code: 1 (SQL logic error), extended_code: 1, "
              "message: \"no such table: sync_status\" }\n",
              1},
-        // The empty file created in the parent has no tables at all.
         Case{"no_database",
              Parent::NoDatabase,
+             {},
+             "",
+             kOpening,
+             "Error: \"Failed to open database: unable to open database file\"\n",
+             1},
+        // An empty file opens, and has no tables at all.
+        Case{"empty_file",
+             Parent::EmptyFile,
              {},
              "",
              kOpening,

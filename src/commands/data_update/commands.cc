@@ -11,8 +11,9 @@ constexpr std::string_view kForceRequested = "[DataUpdate] Force data update req
 }  // namespace
 
 asio::awaitable<app::Reply> detail::check_data_update(const SyncSettings& settings) {
-  bool updated = co_await sync_all_lottery_data(settings);
-  co_return std::string(updated ? "true" : "false");
+  auto updated = co_await sync_all_lottery_data(settings);
+  if (!updated) co_return std::unexpected(std::move(updated).error());
+  co_return std::string(*updated ? "true" : "false");
 }
 
 asio::awaitable<app::Reply> detail::force_data_update(const SyncSettings& settings) {

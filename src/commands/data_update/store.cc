@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <exception>
 #include <optional>
 #include <span>
 
@@ -212,14 +213,26 @@ std::expected<std::uint64_t, std::string> insert_records(const Connection& conne
   Batch batch(connection, game);
   std::uint64_t count = 0;
   std::expected<void, DbError> written;
+  bool thrown = false;
   size_t failed = 0;
   for (; failed < lines.size(); ++failed) {
-    if (!row.build(lines[failed])) continue;
-    if (written = batch.write(row); !written) break;
+    try {
+      if (!row.build(lines[failed])) continue;
+      written = batch.write(row);
+    } catch (const std::exception& error) {
+      // Running out of memory while a row is built or bound: no statement of
+      // its ran, so the rows before it are kept as after a failed statement.
+      written = std::unexpected(DbError{error.what()});
+      thrown = true;
+    }
+    if (!written) break;
     ++count;
   }
   if (written) {
     if (written = batch.commit(); written) return count;
+  } else if (thrown) {
+    if (!batch.commit() && batch.roll_back()) write_again(batch, row, std::span<const ResultLine>(lines).first(failed));
+    return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), written.error().text));
   } else if (batch.holds_rows() && batch.commit()) {
     // The failed statement alone was undone; the rows before it are stored.
     // Its row may still fit on its own, as when the transaction's journal

@@ -24,6 +24,9 @@
 // tried once more on its own (it may fit once the transaction's journal has
 // gone), and when it is stored the lines after it are written in smaller
 // commits likewise; the game fails with the message of the first failure.
+// Memory running out while a row is built or bound ends the game as a failed
+// statement does: the rows before it are committed, and the game fails with
+// the game's message and the exception's text.
 // Lines too short for the game, or with a number that does not read, are
 // skipped without a trace.
 namespace tallyvane::data_update {

@@ -443,7 +443,7 @@ TEST_F(StoreTest, EachGameNamesItsFailure) {
   }
 }
 
-TEST(OpenSyncDatabase, SearchesItsOwnCandidates) {
+TEST(OpenSyncDatabase, SearchesWhereThePageLooks) {
   // The working directory is <root>/one/two; the executable is <root>/bin/kestrune.
   struct Case {
     std::string name;
@@ -454,12 +454,13 @@ TEST(OpenSyncDatabase, SearchesItsOwnCandidates) {
   };
   const Case cases[] = {
       {"nothing", {}, {}, "", "Could not find data.db"},
-      {"only beside the executable", {"bin/data.db"}, {}, "", "Could not find data.db"},
+      {"only beside the executable", {"bin/data.db"}, {}, "bin/data.db"},
       {"working directory first", {"one/two/data.db", "one/data.db", "data.db"}, {}, "one/two/data.db"},
       {"one up", {"one/data.db", "data.db", "bin/_up_/data.db"}, {}, "one/data.db"},
       {"two up", {"data.db", "one/two/_up_/data.db"}, {}, "data.db"},
       {"_up_ below the working directory", {"one/two/_up_/data.db", "bin/_up_/data.db"}, {}, "one/two/_up_/data.db"},
-      {"_up_ beside the executable", {"bin/_up_/data.db", "bin/data.db"}, {}, "bin/_up_/data.db"},
+      {"beside the executable before its _up_", {"bin/_up_/data.db", "bin/data.db"}, {}, "bin/data.db"},
+      {"_up_ beside the executable", {"bin/_up_/data.db"}, {}, "bin/_up_/data.db"},
       {"a folder named data.db", {"one/data.db"}, {"one/two/data.db"}, "", "Failed to open database: "},
   };
   for (const Case& c : cases) {
@@ -475,7 +476,7 @@ TEST(OpenSyncDatabase, SearchesItsOwnCandidates) {
     for (const std::string& directory : c.directories) std::filesystem::create_directories(root / directory);
     std::filesystem::current_path(root / "one/two");
 
-    auto connection = detail::open_sync_database(root / "bin/kestrune");
+    auto connection = open_sync_database([&] { return std::optional(root / "bin/kestrune"); });
     if (c.chosen.empty()) {
       ASSERT_FALSE(connection.has_value());
       EXPECT_TRUE(connection.error().starts_with(c.error)) << connection.error();

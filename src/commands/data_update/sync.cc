@@ -7,6 +7,7 @@
 #include <asio/use_awaitable.hpp>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include "commands/data_update/store.h"
 #include "commands/data_update/sync_database.h"
@@ -19,7 +20,10 @@ namespace {
 
 // Log lines and messages of the run.
 constexpr std::string_view kStarting = "[DataUpdate] Starting data update from {}/...";
-constexpr std::string_view kFailedToSync = "[DataUpdate] Failed to sync {}: {}";
+// A failed game's text; logged after the tag, and the run's rejection when
+// nothing was stored.
+constexpr std::string_view kFailedToSync = "Failed to sync {}: {}";
+constexpr std::string_view kTagged = "[DataUpdate] {}";
 constexpr std::string_view kWaiting = "[DataUpdate] Waiting 5 seconds before next request...";
 constexpr std::string_view kCompleted = "[DataUpdate] Data update completed. Total records updated: {}";
 constexpr std::string_view kResults = "[DataUpdate] Results: {}";
@@ -144,7 +148,7 @@ asio::awaitable<std::expected<std::uint64_t, std::string>> detail::sync_lottery_
   if (!lines) co_return std::unexpected(std::move(lines).error());
   if (lines->empty()) co_return 0;
 
-  auto connection = data_update::open_sync_database();
+  auto connection = open_sync_database(settings.executable);
   if (!connection) co_return std::unexpected(std::move(connection).error());
   auto count = store_lines(*connection, source, std::move(*lines));
   if (!count) co_return std::unexpected(std::move(count).error());
@@ -158,15 +162,18 @@ asio::awaitable<std::expected<std::uint64_t, std::string>> detail::sync_lottery_
   co_return *count;
 }
 
-asio::awaitable<bool> detail::sync_all_lottery_data(const SyncSettings& settings) {
+asio::awaitable<std::expected<bool, std::string>> detail::sync_all_lottery_data(const SyncSettings& settings) {
   settings.log(text(kStarting, settings.base_url));
   std::uint64_t total = 0;
   SyncResults results;
+  std::optional<std::string> first_failure;
   for (size_t index = 0; index < LOTTERY_SOURCES.size(); ++index) {
     const LotterySource& source = LOTTERY_SOURCES[index];
     auto count = co_await sync_lottery_source(source, settings);
     if (!count) {
-      settings.log(text(kFailedToSync, source.name, count.error()));
+      std::string failure = text(kFailedToSync, source.name, count.error());
+      settings.log(text(kTagged, failure));
+      if (!first_failure) first_failure = std::move(failure);
       results[std::string(source.code)] = 0;
       continue;
     }
@@ -180,6 +187,7 @@ asio::awaitable<bool> detail::sync_all_lottery_data(const SyncSettings& settings
   }
   settings.log(text(kCompleted, total));
   settings.log(text(kResults, debug_text(results)));
+  if (total == 0 && first_failure) co_return std::unexpected(std::move(*first_failure));
   co_return total != 0;
 }
 

@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "commands/data_update/sources.h"
+#include "state/database/location.h"
 
 // One synchronisation run: every game's result file downloaded whole, stored
-// again, and recorded in sync_status. A failing game is logged and skipped;
-// the run itself cannot fail.
+// again, and recorded in sync_status. A failing game is logged and skipped,
+// and the run goes on to its end. A run that stored nothing because games
+// failed is reported as failed, so the page cannot take it for "up to date".
 namespace tallyvane::data_update {
 
 // The longest result file that is read. A real draw history is a few MB per
@@ -32,14 +34,18 @@ struct SyncSettings {
   std::string base_url{DRAW_RESULT_BASE_URL};
   std::chrono::milliseconds pause{std::chrono::seconds(5)};
   std::chrono::milliseconds request_timeout{std::chrono::seconds(30)};
+  // Where the running executable is, for the data.db search.
+  database::ExecutableLookup executable = database::current_executable_path;
   // Receives each log line without its line break.
   std::function<void(const std::string&)> log = write_log_line;
 
   static void write_log_line(const std::string& line);
 };
 
-// True when the games that succeeded counted at least one record in all.
-asio::awaitable<bool> sync_all_lottery_data(const SyncSettings& settings);
+// True when the games that succeeded counted at least one record in all,
+// false when nothing was counted and no game failed. When nothing was counted
+// and a game failed: the first failed game's "Failed to sync {}: {}" text.
+asio::awaitable<std::expected<bool, std::string>> sync_all_lottery_data(const SyncSettings& settings);
 asio::awaitable<std::expected<std::uint64_t, std::string>> sync_lottery_source(const LotterySource& source,
                                                                                const SyncSettings& settings);
 asio::awaitable<std::expected<std::vector<ResultLine>, std::string>> fetch_result_lines(std::string_view code,

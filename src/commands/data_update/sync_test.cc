@@ -82,7 +82,8 @@ struct SyncRecorder {
     settings.request_timeout = 60s;
     settings.log = [this](const std::string& line) { log.push_back(line); };
   }
-  bool sync() { return run_to_end(detail::sync_all_lottery_data(settings)); }
+  // The run as the page's start-up check answers it.
+  app::Reply sync() { return run_to_end(detail::check_data_update(settings)); }
   std::vector<std::string> lines_with(std::string_view part) const {
     std::vector<std::string> found;
     for (const std::string& line : log) {
@@ -111,6 +112,12 @@ std::vector<std::string> game_log(const LotterySource& source, const std::string
   return lines;
 }
 
+// `text` with "{url}" replaced by the server's address.
+std::string with_url(std::string text, const std::string& url) {
+  if (size_t at = text.find("{url}"); at != std::string::npos) text.replace(at, 5, url);
+  return text;
+}
+
 TEST(SyncRun, ProgramSettings) {
   detail::SyncSettings settings;
   EXPECT_EQ(settings.base_url, DRAW_RESULT_BASE_URL);
@@ -126,7 +133,7 @@ TEST(SyncRun, StoresEveryGameAndRecordsIt) {
   DrawServer server;
   server.start();
   SyncRecorder sync(server.loopback.url());
-  ASSERT_TRUE(sync.sync());
+  ASSERT_EQ(sync.sync(), app::Reply("true"));
 
   std::vector<std::string> expected = {"[DataUpdate] Starting data update from " + server.loopback.url() + "/..."};
   for (const LotterySource& source : LOTTERY_SOURCES) {
@@ -172,7 +179,9 @@ TEST(SyncRun, UnreachableServerFailsEveryGameWithoutPause) {
   std::string url = closed_port_url();
   for (auto command : {detail::check_data_update, detail::force_data_update}) {
     SyncRecorder sync(url);
-    EXPECT_EQ(run_to_end(command(sync.settings)), app::Reply("false"));
+    app::Reply answer = run_to_end(command(sync.settings));
+    ASSERT_FALSE(answer.has_value()) << *answer;
+    EXPECT_TRUE(answer.error().starts_with("Failed to sync 双色球: Failed to fetch data: ")) << answer.error();
     auto failures = sync.lines_with("Failed to sync");
     ASSERT_EQ(failures.size(), 7u);
     for (size_t i = 0; i < failures.size(); ++i) {
@@ -206,7 +215,8 @@ TEST(SyncRun, GameOutcomesAndTheAnswer) {
     std::string name;
     std::map<std::string, std::string> files;  // replaced bodies; "<missing>" removes the file
     bool create_db = true;
-    bool answer = true;
+    // "true", "false", or the rejection's text.
+    app::Reply answer = "true";
     // For each game: "records:N", "empty" (no lines), or the error text after "Failed to sync <name>: ".
     std::map<std::string, std::string> outcomes;
   };
@@ -217,21 +227,21 @@ TEST(SyncRun, GameOutcomesAndTheAnswer) {
       {"a file past the bound",
        {{"pl3_asc.txt", past_the_bound}},
        true,
-       true,
+       "true",
        {{"p3",
          "Failed to read response: the declared body of 33554433 bytes is longer than the limit of 33554432 "
          "bytes"}}},
       {"one file missing",
        {{"dlt_asc.txt", "<missing>"}},
        true,
-       true,
+       "true",
        {{"dlt", "HTTP 404 Not Found for {url}/dlt_asc.txt"}}},
       {"empty and short lines",
        {{"ssq_asc.txt", short_lines}, {"kl82_asc.txt", ""}},
        true,
-       true,
+       "true",
        {{"ssq", "empty"}, {"kl8", "empty"}}},
-      {"lines the store skips", {{"pl3_asc.txt", unstorable}}, true, true, {{"p3", "records:0"}}},
+      {"lines the store skips", {{"pl3_asc.txt", unstorable}}, true, "true", {{"p3", "records:0"}}},
       {"everything counts 0",
        {{"ssq_asc.txt", unstorable},
         {"dlt_asc.txt", unstorable},
@@ -241,7 +251,7 @@ TEST(SyncRun, GameOutcomesAndTheAnswer) {
         {"7xc_asc.txt", unstorable},
         {"kl82_asc.txt", short_lines}},
        true,
-       false,
+       "false",
        {{"ssq", "records:0"},
         {"dlt", "records:0"},
         {"fc3d", "records:0"},
@@ -249,10 +259,61 @@ TEST(SyncRun, GameOutcomesAndTheAnswer) {
         {"p5", "records:0"},
         {"qxc", "records:0"},
         {"kl8", "empty"}}},
+      {"every file empty",
+       {{"ssq_asc.txt", ""},
+        {"dlt_asc.txt", ""},
+        {"3d_asc.txt", ""},
+        {"pl3_asc.txt", ""},
+        {"pl5_asc.txt", ""},
+        {"7xc_asc.txt", ""},
+        {"kl82_asc.txt", short_lines}},
+       true,
+       "false",
+       {{"ssq", "empty"},
+        {"dlt", "empty"},
+        {"fc3d", "empty"},
+        {"p3", "empty"},
+        {"p5", "empty"},
+        {"qxc", "empty"},
+        {"kl8", "empty"}}},
+      {"every file missing",
+       {{"ssq_asc.txt", "<missing>"},
+        {"dlt_asc.txt", "<missing>"},
+        {"3d_asc.txt", "<missing>"},
+        {"pl3_asc.txt", "<missing>"},
+        {"pl5_asc.txt", "<missing>"},
+        {"7xc_asc.txt", "<missing>"},
+        {"kl82_asc.txt", "<missing>"}},
+       true,
+       std::unexpected("Failed to sync 双色球: HTTP 404 Not Found for {url}/ssq_asc.txt"),
+       {{"ssq", "HTTP 404 Not Found for {url}/ssq_asc.txt"},
+        {"dlt", "HTTP 404 Not Found for {url}/dlt_asc.txt"},
+        {"fc3d", "HTTP 404 Not Found for {url}/3d_asc.txt"},
+        {"p3", "HTTP 404 Not Found for {url}/pl3_asc.txt"},
+        {"p5", "HTTP 404 Not Found for {url}/pl5_asc.txt"},
+        {"qxc", "HTTP 404 Not Found for {url}/7xc_asc.txt"},
+        {"kl8", "HTTP 404 Not Found for {url}/kl82_asc.txt"}}},
+      {"some fail, the others store nothing",
+       {{"ssq_asc.txt", unstorable},
+        {"dlt_asc.txt", ""},
+        {"3d_asc.txt", "<missing>"},
+        {"pl3_asc.txt", unstorable},
+        {"pl5_asc.txt", "<missing>"},
+        {"7xc_asc.txt", ""},
+        {"kl82_asc.txt", short_lines}},
+       true,
+       std::unexpected("Failed to sync 福彩3D: HTTP 404 Not Found for {url}/3d_asc.txt"),
+       {{"ssq", "records:0"},
+        {"dlt", "empty"},
+        {"fc3d", "HTTP 404 Not Found for {url}/3d_asc.txt"},
+        {"p3", "records:0"},
+        {"p5", "HTTP 404 Not Found for {url}/pl5_asc.txt"},
+        {"qxc", "empty"},
+        {"kl8", "empty"}}},
       {"no data.db anywhere",
        {{"pl5_asc.txt", short_lines}},
        false,
-       false,
+       std::unexpected("Failed to sync 双色球: Could not find data.db"),
        {{"ssq", "Could not find data.db"},
         {"dlt", "Could not find data.db"},
         {"fc3d", "Could not find data.db"},
@@ -277,7 +338,9 @@ TEST(SyncRun, GameOutcomesAndTheAnswer) {
     server.start();
     std::string url = server.loopback.url();
     SyncRecorder sync(url);
-    EXPECT_EQ(sync.sync(), c.answer);
+    app::Reply answer = c.answer;
+    if (!answer) answer = std::unexpected(with_url(answer.error(), url));
+    EXPECT_EQ(sync.sync(), answer);
 
     std::vector<std::string> expected = {"[DataUpdate] Starting data update from " + url + "/..."};
     std::uint64_t total = 0;
@@ -296,7 +359,7 @@ TEST(SyncRun, GameOutcomesAndTheAnswer) {
         auto game = game_log(source, url, 2, 0);
         if (outcome.starts_with("HTTP") || outcome.starts_with("Failed to read response")) {
           game.resize(2);
-          if (size_t at = outcome.find("{url}"); at != std::string::npos) outcome.replace(at, 5, url);
+          outcome = with_url(outcome, url);
         } else {
           game.resize(3);
         }
@@ -328,12 +391,53 @@ TEST(SyncRun, FailingSyncStatusKeepsTheRows) {
   DrawServer server;
   server.start();
   SyncRecorder sync(server.loopback.url());
-  EXPECT_FALSE(sync.sync());
+  EXPECT_EQ(
+      sync.sync(),
+      app::Reply(std::unexpected("Failed to sync 双色球: Failed to update sync status: no such table: sync_status")));
   EXPECT_EQ(sync.lines_with("Failed to sync 双色球: Failed to update sync status: no such table: sync_status").size(),
             1u);
   EXPECT_EQ(sync.lines_with("Failed to update sync status").size(), 7u);
   EXPECT_TRUE(sync.lines_with("Waiting").empty());
   EXPECT_EQ(single(db.get(), "SELECT count(*) FROM ssq"), "2");
+}
+
+// The run stores into the data.db that the page's queries read, also when
+// that file sits beside the executable.
+TEST(SyncRun, WritesTheDataDbThePageReads) {
+  const struct {
+    std::string name;
+    std::vector<std::string> files;  // data.db files below the root
+    std::string written;
+  } cases[] = {
+      {"only beside the executable", {"bin/data.db"}, "bin/data.db"},
+      {"beside the executable and in its _up_", {"bin/data.db", "bin/_up_/data.db"}, "bin/data.db"},
+  };
+  DrawServer server;
+  server.start();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDirectory scratch;
+    // The working directory is <root>/one/two, the executable <root>/bin/kestrune.
+    const std::filesystem::path root = scratch.path();
+    std::filesystem::create_directories(root / "one/two");
+    std::filesystem::create_directories(root / "bin/_up_");
+    for (const std::string& file : c.files) create_database(root / file);
+    std::filesystem::current_path(root / "one/two");
+    const database::ExecutableLookup executable = [&] { return std::optional(root / "bin/kestrune"); };
+
+    SyncRecorder sync(server.loopback.url());
+    sync.settings.executable = executable;
+    EXPECT_EQ(sync.sync(), app::Reply("true"));
+    EXPECT_EQ(std::filesystem::canonical(database::find_database_path(executable).value()),
+              std::filesystem::canonical(root / c.written));
+    for (const std::string& file : c.files) {
+      auto db = database::open_connection((root / file).string());
+      ASSERT_TRUE(db.has_value());
+      bool written = file == c.written;
+      EXPECT_EQ(single(db->get(), "SELECT count(*) FROM ssq"), written ? "2" : "0") << file;
+      EXPECT_EQ(single(db->get(), "SELECT count(*) FROM sync_status"), written ? "7" : "0") << file;
+    }
+  }
 }
 
 TEST(FetchResultLines, SplitsLinesAndFields) {
@@ -568,11 +672,11 @@ TEST(SyncRun, RunsBesideConcurrentQueries) {
       }
     });
   }
-  bool answer = sync.sync();
+  app::Reply answer = sync.sync();
   done = true;
   for (std::thread& reader : readers) reader.join();
 
-  EXPECT_TRUE(answer);
+  EXPECT_EQ(answer, app::Reply("true"));
   EXPECT_EQ(sync.lines_with("Failed"), std::vector<std::string>{});
   EXPECT_GT(queries.load(), 0);
   EXPECT_EQ(failures, std::vector<std::string>{});
@@ -589,14 +693,14 @@ TEST(SyncRun, OverlappingRunsBothStoreEveryGame) {
   server.start();
   SyncRecorder first(server.loopback.url());
   SyncRecorder second(server.loopback.url());
-  bool first_answer = false;
-  bool second_answer = false;
+  app::Reply first_answer;
+  app::Reply second_answer;
   std::thread other([&] { second_answer = second.sync(); });
   first_answer = first.sync();
   other.join();
 
-  EXPECT_TRUE(first_answer);
-  EXPECT_TRUE(second_answer);
+  EXPECT_EQ(first_answer, app::Reply("true"));
+  EXPECT_EQ(second_answer, app::Reply("true"));
   EXPECT_EQ(first.lines_with("Failed"), std::vector<std::string>{});
   EXPECT_EQ(second.lines_with("Failed"), std::vector<std::string>{});
   EXPECT_EQ(single(db.get(), "PRAGMA integrity_check"), "ok");

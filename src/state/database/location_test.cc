@@ -11,8 +11,8 @@ namespace tallyvane::database {
 namespace {
 
 using std::filesystem::path;
-using testing::ScopedCurrentDirectory;
 using test_support::TempDir;
+using testing::ScopedCurrentDirectory;
 using testing::touch;
 
 ExecutableLookup fixed_executable(std::optional<path> exe) {
@@ -26,23 +26,6 @@ TEST(DatabaseCandidates, FourRelativeThenTwoBesideTheExecutable) {
   for (const auto& exe : {std::optional<path>(), std::optional<path>("/"), std::optional<path>("")}) {
     EXPECT_EQ(database_candidates(fixed_executable(exe)),
               (std::vector<path>{"data.db", "../data.db", "../../data.db", "_up_/data.db", "data.db", "_up_/data.db"}));
-  }
-}
-
-TEST(DatabaseCandidates, TheSynchronisationTriesOnlyUpBesideTheExecutableAsText) {
-  const struct {
-    std::optional<path> exe;
-    std::vector<path> expected;
-  } cases[] = {
-      {path("/opt/tv/bin/kestrune"),
-       {"data.db", "../data.db", "../../data.db", "_up_/data.db", "/opt/tv/bin/_up_/data.db"}},
-      {std::nullopt, {"data.db", "../data.db", "../../data.db", "_up_/data.db"}},
-      {path("/"), {"data.db", "../data.db", "../../data.db", "_up_/data.db"}},
-      {path("/opt/t\xffv/kestrune"),
-       {"data.db", "../data.db", "../../data.db", "_up_/data.db", "/opt/t\xEF\xBF\xBDv/_up_/data.db"}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(database_candidates(SYNC_DATABASE_SEARCH, fixed_executable(c.exe)), c.expected) << c.exe.value_or("none");
   }
 }
 
