@@ -1,6 +1,8 @@
 // The real window over a data.db of known content: the sidebar lists the
 // seven games with the counts stored in the file, and choosing one loads and
-// shows its table. Screenshots stay in test-output/window/data.
+// shows its table. And the window where no data.db can be found: the sidebar
+// shows why, and no sample games or draws stand in for the missing file.
+// Screenshots stay in test-output/window/data and test-output/window/no-data.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -9,6 +11,8 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+
+#include "state/database/location.h"
 
 namespace {
 
@@ -83,6 +87,43 @@ TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
   balls >> red >> blue;
   EXPECT_GE(red, kRedPixels) << report;
   EXPECT_GE(blue, kBluePixels) << report;
+}
+
+long reported(const std::string& report, const std::string& name) {
+  auto at = report.find("\n" + name + " ");
+  if (at == std::string::npos) return -1;
+  return std::stol(report.substr(at + name.size() + 2));
+}
+
+TEST(DataWindow, WithoutADatabaseShowsWhyAndNoSampleGamesOrDraws) {
+  const fs::path out = fs::path(WINDOW_TEST_OUTPUT) / "no-data";
+  fs::remove_all(out);
+  // Two levels down, so that every relative place the program looks in lies
+  // inside this fresh folder.
+  const fs::path folder = out / "up" / "run";
+  fs::create_directories(folder);
+  for (const fs::path& candidate : tallyvane::database::database_candidates([] { return fs::path(KESTRUNE_PROGRAM); }))
+    ASSERT_FALSE(fs::exists(folder / candidate)) << folder / candidate;
+
+  // The game list's rows are centred 133, 179, ... pixels down; the message
+  // reaches further right than "暂无数据" or "加载中..." would, and the chart
+  // entry lies 101 below it once it stands in for the games.
+  constexpr int kFirstRowY = 133, kRowStep = 46, kMessageRight = 180, kChartRowY = kFirstRowY + 101;
+  const std::string report =
+      run("cd " + folder.string() + " && xvfb-run -a -s '-screen 0 1600x1000x24' " + CHECK_NO_DATA_WINDOW_SCRIPT + " " +
+          KESTRUNE_PROGRAM + " " + out.string() + " " + std::to_string(kFirstRowY) + " " + std::to_string(kRowStep) +
+          " " + std::to_string(kMessageRight) + " " + std::to_string(kChartRowY) + " 2>&1");
+
+  EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
+  EXPECT_EQ(report.find("TIMED OUT waiting for "), std::string::npos) << report;
+  EXPECT_EQ(report.find("Found database at:"), std::string::npos) << report;
+  // The sidebar shows the message where the games would be, and no count.
+  EXPECT_GE(reported(report, "FIRST_ENTRY_RIGHT"), kMessageRight) << report;
+  EXPECT_EQ(reported(report, "BADGES"), 0) << report;
+  // Where the first game would be there is nothing to choose: the main area
+  // keeps its welcome card and shows no draw.
+  EXPECT_EQ(reported(report, "MAIN_CHANGED"), 0) << report;
+  EXPECT_EQ(reported(report, "BALLS"), 0) << report;
 }
 
 }  // namespace

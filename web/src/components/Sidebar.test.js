@@ -67,6 +67,25 @@ it.each([
   expect(entries.map((e) => e.text().replace(/\s+/g, ''))).toEqual([text.replace(/\s+/g, '')])
 })
 
+it('in the window, a rejected game list shows its message and neither sample games nor counts', async () => {
+  // The store decides its mode when its module loads: a fresh copy sees the host.
+  window.hostApiObject = {}
+  window.hostIpcObject = { invoke: () => Promise.reject('Could not find data.db') }
+  vi.spyOn(console, 'error').mockImplementation(() => {})
+  try {
+    vi.resetModules()
+    const { default: HostSidebar } = await import('./Sidebar.vue')
+    const wrapper = mount(HostSidebar, { props: { currentView: 'default' }, global: { plugins: [createPinia()] } })
+    await flushPromises()
+    expect(wrapper.findAll('.nav-item[data-id]')).toEqual([])
+    expect(wrapper.findAll('.badge')).toEqual([])
+    expect(wrapper.find('.nav-item.empty').text().replace(/\s+/g, '')).toBe('📭Couldnotfinddata.db')
+  } finally {
+    delete window.hostApiObject
+    delete window.hostIpcObject
+  }
+})
+
 it('marks the current game unless the chart is shown, and the chart entry while it is', async () => {
   const store = useLotteryStore()
   const wrapper = mountSidebar()

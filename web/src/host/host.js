@@ -8,7 +8,7 @@ export function isHostMode() {
 
 // Resolves with the command's JSON result or rejects with its message text.
 // A missing channel rejects like a failed command, so every caller's
-// fallback path also covers a broken host.
+// failure path also covers a broken host.
 export function invoke(cmd, args = {}, options) {
   try {
     return Promise.resolve(window.hostIpcObject.invoke(cmd, args, options))

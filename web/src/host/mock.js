@@ -1,4 +1,4 @@
-// Fixed data served in a plain browser, and the fallback after a failed command.
+// Fixed data served in a plain browser, where no host answers the commands.
 
 import { GAMES } from '../games/games.js'
 

@@ -1,7 +1,7 @@
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
 import { errorText, invoke, isHostMode } from '../host/host.js'
-import { mockLotteryTypes, mockPage, mockRecords } from '../host/mock.js'
+import { mockLotteryTypes, mockPage } from '../host/mock.js'
 
 const TAG = '[LotteryStore]'
 const LOG = {
@@ -54,9 +54,11 @@ export const useLotteryStore = defineStore('lottery', () => {
       console.log(LOG.loadedTypes, types.length, 'types')
       lotteryTypes.value = types
     } catch (err) {
+      // The list stays empty, so the Sidebar shows the message rather than
+      // sample games that the file does not hold.
       console.error(LOG.typesFailed, err)
       error.value = errorText(err)
-      lotteryTypes.value = mockLotteryTypes
+      lotteryTypes.value = []
     } finally {
       loading.value = false
     }
@@ -88,10 +90,12 @@ export const useLotteryStore = defineStore('lottery', () => {
       pagination.value = paginationOf(result)
     } catch (err) {
       if (!isLatest()) return
+      // No rows and nothing to page through: the table shows the message
+      // where the rows would be.
       console.error(LOG.recordsFailed, err)
       error.value = errorText(err)
-      records.value = mockRecords
-      pagination.value = paginationOf(mockPage)
+      records.value = []
+      pagination.value = { page: 1, pageSize: pagination.value.pageSize, total: 0, totalPages: 0 }
     } finally {
       if (isLatest()) loading.value = false
     }

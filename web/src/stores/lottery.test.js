@@ -121,23 +121,34 @@ describe('host mode', () => {
   })
 
   it.each([
-    ['a plain message text', 'Failed to open database: no such file', 'Failed to open database: no such file'],
+    ['a plain message text', 'Could not find data.db', 'Could not find data.db'],
     ['an Error', new Error('boom'), 'boom'],
-  ])('falls back to the mock data when a command rejects with %s', async (_, rejection, text) => {
+  ])('shows no sample data when a command rejects with %s', async (_, rejection, text) => {
     const { store, answers } = await freshStore({ host: true })
-    answers.get_lottery_types = () => Promise.reject(rejection)
-    answers.get_lottery_records = () => Promise.reject(rejection)
+    // The first call of each command answers, the next ones reject: a list
+    // and a page that were shown before go as well.
+    const thenReject = (first) => {
+      let calls = 0
+      return (args) => (calls++ === 0 ? Promise.resolve(first(args)) : Promise.reject(rejection))
+    }
+    answers.get_lottery_types = thenReject(() => [{ id: 'p3', name: '排列三', total_count: 12 }])
+    answers.get_lottery_records = thenReject((args) => page(['2024100'], { page_size: args.pageSize, total: 41, total_pages: 1 }))
 
     await store.loadLotteryTypes()
-    expect(store.lotteryTypes).toEqual(mockLotteryTypes)
+    expect(store.lotteryTypes).toHaveLength(1)
+    await store.loadLotteryTypes()
+    expect(store.lotteryTypes).toEqual([])
     expect(store.error).toBe(text)
     expect(store.loading).toBe(false)
     expect(console.error).toHaveBeenCalledWith('[LotteryStore] Failed to load lottery types:', rejection)
 
+    store.setPageSize(50)
+    await store.selectLotteryType('p3')
+    expect(store.records).toHaveLength(1)
     await store.selectLotteryType('qxc', 7)
     expect(store.currentType).toBe('qxc')
-    expect(store.records).toEqual(mockRecords)
-    expect(store.pagination).toEqual({ page: 1, pageSize: 20, total: 2, totalPages: 1 })
+    expect(store.records).toEqual([])
+    expect(store.pagination).toEqual({ page: 1, pageSize: 50, total: 0, totalPages: 0 })
     expect(store.error).toBe(text)
     expect(store.loading).toBe(false)
     expect(console.error).toHaveBeenCalledWith('[LotteryStore] Failed to load lottery records:', rejection)
@@ -147,7 +158,7 @@ describe('host mode', () => {
     const { store } = await freshStore({ host: true })
     delete window.hostIpcObject
     await store.loadLotteryTypes()
-    expect(store.lotteryTypes).toEqual(mockLotteryTypes)
+    expect(store.lotteryTypes).toEqual([])
     expect(store.error).toMatch(/invoke/)
   })
 

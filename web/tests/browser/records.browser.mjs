@@ -188,12 +188,24 @@ describe('records table', () => {
     await page.close()
   })
 
-  it('shows the mock records under the chosen game when its page fails', async () => {
-    const { page } = await open({ get_lottery_records: { reject: 'Failed to query records: disk I/O error' } })
+  it('shows the message of a failed page where the rows would be, with nothing to page through', async () => {
+    const { page } = await open({ get_lottery_records: [RECORDS, { reject: 'Failed to query records: disk I/O error' }] })
+    await choose(page, 'ssq')
+    assert.equal((await periods(page)).length, 20)
+    await page.click('.next-page')
+    await page.locator('.empty-state').waitFor()
+    assert.equal((await text(page, '.empty-state')).replace(/\s+/g, ''), '📊Failedtoqueryrecords:diskI/Oerror')
+    assert.equal(await text(page, '.records-header h1'), '双色球 历史数据分析')
+    assert.equal(await count(page, '.el-table'), 0)
+    assert.equal(await count(page, '.search-bar'), 0)
+    assert.equal(await count(page, '.pagination-bar'), 0)
+    await screenshot(page, 'host-records-failed')
+
     await choose(page, 'p5')
-    assert.deepEqual(await periods(page), ['2024001', '2024002'])
+    assert.equal((await text(page, '.empty-state')).replace(/\s+/g, ''), '📊Failedtoqueryrecords:diskI/Oerror')
     assert.equal(await text(page, '.records-header h1'), '排列五 历史数据分析')
-    assert.equal((await text(page, '.page-info')).replace(/\s+/g, ''), '第/1页(共2条记录)')
+    assert.equal(await count(page, '.lottery-ball'), 0)
+    assert.deepEqual((await recordCalls(page)).map((a) => [a.lotteryType, a.page]), [['ssq', 1], ['ssq', 2], ['p5', 1]])
     await page.close()
   })
 

@@ -177,10 +177,13 @@ describe('start-up', () => {
     })
   }
 
-  it('falls back to the mock games when the game list fails', async () => {
-    const { page } = await openTab(base({ get_lottery_types: { reject: 'Failed to open database: gone' } }))
-    await page.locator('.nav-item[data-id="p5"]').waitFor()
-    assert.equal(await text(page, '.nav-item[data-id="fc3d"] .badge'), '8,556')
+  it('shows the message of a failed game list, with no sample games', async () => {
+    const { page } = await openTab(base({ get_lottery_types: { reject: 'Could not find data.db' } }))
+    await page.locator('.nav-item.empty').waitFor()
+    assert.equal((await text(page, '.nav-item.empty')).replace(/\s+/g, ''), '📭Couldnotfinddata.db')
+    assert.equal(await count(page, '.nav-item[data-id]'), 0)
+    assert.equal(await count(page, '.badge'), 0)
+    await screenshot(page, 'host-no-games')
     await page.close()
   })
 
@@ -227,6 +230,7 @@ describe('data-sync indicator', () => {
     const { page } = await openTab({
       ...base(),
       get_lottery_types: [{ resolve: SEVEN_GAMES }, { resolve: SEVEN_GAMES.map((g) => ({ ...g, total_count: 1234 })) }],
+      get_lottery_records: { pages: { ssq: 45 } },
       force_data_update: { hold: true },
     })
     await waitIndicator(page, 'uptodate')
