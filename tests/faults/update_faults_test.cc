@@ -13,6 +13,7 @@
 #include "fault_fixture.h"
 #include "platform/http/testing/loopback_server.h"
 #include "platform/signature/testing/minisign_fixture.h"
+#include "platform/updater/testing/check_limits.h"
 #include "testing/temp_dir.h"
 
 namespace tallyvane::faults {
@@ -214,7 +215,7 @@ TEST(ManifestCutShort, LogsItsStatusAndFailsTheRead) {
     route.fault = fault;
     server.put("latest.json", route);
     ::testing::internal::CaptureStderr();
-    update::ManifestSource source{.url = server.url() + "/latest.json", .limits = {}};
+    update::ManifestSource source{.url = server.url() + "/latest.json", .limits = update::kGenerousLimits};
     app::Reply reply = run_to_end(update::check_update_manual(std::move(source)));
     std::string log = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(reply.has_value());

@@ -7,8 +7,11 @@
 # screenshot; otherwise it is stopped after the screenshot.
 # With a colour R,G,B as INDICATOR, the screen is then taken again until the data-sync indicator shows in the
 # window's bottom-right corner (20 or more coloured pixels there), into SHOT with "-indicator" before its extension,
-# and "INDICATOR <coloured> <showing>" gives how many of those pixels show that colour; "TIMED OUT waiting for the
-# data-sync indicator" when it did not show within DEADLINE_SECONDS.
+# and "INDICATOR <coloured> <showing>" gives how many of those pixels show that colour. Then the indicator is clicked,
+# which forces a data update; once the program logged that run's start and end, the screen is taken again until
+# the indicator shows that colour again (6 in 10 of its coloured pixels), and "FORCED <coloured> <showing>" gives the
+# counts of the last screenshot. Each of these waits prints "TIMED OUT waiting for <what>" when it ends after
+# DEADLINE_SECONDS.
 # Everything the program printed follows after a line "OUTPUT".
 set -u
 program=$1 shot=$2 mode=${3:-stop} indicator_colour=${4:-}
@@ -19,18 +22,22 @@ if [ "$mode" = wait ]; then
 fi
 . "$(dirname "$0")/start_program.sh"
 
-# Prints "<coloured> <showing>" for the part WxH+X+Y of a screenshot: the
-# pixels whose channels spread more than 24 apart carry colour (the grey badge,
-# the light page and the white-ish "v0.0.8" do not); one shows the colour
+# Prints "<coloured> <showing> <x> <y>" for the part WxH+X+Y of a screenshot,
+# x and y the middle of the coloured pixels within it: the pixels whose
+# channels spread more than 24 apart carry colour (the grey badge, the light
+# page and the white-ish "v0.0.8" do not); one shows the colour
 # $indicator_colour when it lies within 60 of it once both are stretched so
 # their lowest channel is 0 and their highest 255. That stretch undoes the
 # mixing with grey of a translucent glyph's smoothed edges. The browser test
 # of the indicator (web/tests/browser/startup.browser.mjs) measures the same way.
 indicator_pixels() {
   convert "$1" -crop "$2" +repage -depth 8 txt:- | awk -v colour="$indicator_colour" '
+    # Returns the spread of the channels of rgb; only a pixel that carries
+    # colour is stretched into out, since a grey one has no spread to divide by.
     function stretch(rgb, out,   low, high, i) {
       low = rgb[1]; high = rgb[1]
       for (i = 2; i <= 3; i++) { if (rgb[i] < low) low = rgb[i]; if (rgb[i] > high) high = rgb[i] }
+      if (high - low <= 24) return high - low
       for (i = 1; i <= 3; i++) out[i] = (rgb[i] - low) * 255 / (high - low)
       return high - low
     }
@@ -40,9 +47,11 @@ indicator_pixels() {
       split($2, p, ",")
       if (stretch(p, s) <= 24) next
       coloured++
+      split($1, at, /[,:]/)
+      x_sum += at[1]; y_sum += at[2]
       if ((s[1] - target[1]) ^ 2 + (s[2] - target[2]) ^ 2 + (s[3] - target[3]) ^ 2 <= 60 ^ 2) showing++
     }
-    END { print coloured + 0, showing + 0 }'
+    END { print coloured + 0, showing + 0, coloured ? int(x_sum / coloured) : 0, coloured ? int(y_sum / coloured) : 0 }'
 }
 if [ -n "$window" ]; then
   geometry=$(xwininfo -id "$window" |
@@ -65,16 +74,38 @@ if [ -n "$window" ]; then
   took PAINTED
   if [ -n "$indicator_colour" ]; then
     # The badge sits 10 pixels above the window's bottom and 15 left of its right edge, the indicator at its right end.
-    corner=$(echo "$geometry" | tr x+ '  ' | { read -r w h x y && echo "240x60+$((x + w - 240))+$((y + h - 60))"; })
+    set -- $(echo "$geometry" | tr x+ '  ')
+    width=$1 height=$2
+    corner="240x60+$(($3 + width - 240))+$(($4 + height - 60))"
     indicator_shot=${shot%.png}-indicator.png
-    pixels=
-    indicator_shown() {
-      pixels=$(import -window root "$indicator_shot" 2>/dev/null && indicator_pixels "$indicator_shot" "$corner")
-      [ "${pixels%% *}" -ge 20 ] 2>/dev/null
+    coloured=0 showing=0 middle_x=0 middle_y=0
+    measure() {
+      set -- $(import -window root "$indicator_shot" 2>/dev/null && indicator_pixels "$indicator_shot" "$corner")
+      coloured=${1:-0} showing=${2:-0} middle_x=${3:-0} middle_y=${4:-0}
     }
-    await "the data-sync indicator" indicator_shown
-    echo "INDICATOR $pixels"
-    took INDICATOR
+    indicator_shown() { measure && [ "$coloured" -ge 20 ]; }
+    # The syncing glyph of a forced update is a colour emoji, which this tells apart by its colour.
+    indicator_in_colour() { indicator_shown && [ $((showing * 10)) -ge $((coloured * 6)) ]; }
+    logged() { grep -qF "$1" "$log"; }
+    forced_run_ended() {
+      sed -n '/\[DataUpdate\] Force data update requested/,$p' "$log" |
+        grep -qF '[DataUpdate] Data update completed. Total records updated:'
+    }
+    if await "the data-sync indicator" indicator_shown; then
+      echo "INDICATOR $coloured $showing"
+      took INDICATOR
+      # Clicked in the middle of its coloured pixels; the pointer then leaves it, so that it is measured as before.
+      xdotool mousemove --window "$window" $((width - 240 + middle_x)) $((height - 60 + middle_y)) click 1 \
+        mousemove --window "$window" 10 10
+      coloured=0 showing=0
+      await "the forced data update to start" logged '[DataUpdate] Force data update requested' &&
+        await "the forced data update to end" forced_run_ended &&
+        await "the data-sync indicator in its colour after the forced update" indicator_in_colour
+      echo "FORCED $coloured $showing"
+      took FORCED
+    else
+      echo "INDICATOR $coloured $showing"
+    fi
   fi
 else
   echo "NO WINDOW"

@@ -26,11 +26,13 @@ struct DisplayRun {
     return at == std::string::npos ? 0 : std::stol(report.substr(at + 8));
   }
   // The data-sync indicator's coloured pixels and how many of them show the
-  // colour asked for; {0, 0} when it was not measured.
-  std::pair<long, long> indicator() const {
-    auto at = report.find("\nINDICATOR ");
+  // colour asked for, from the line `tag` ("INDICATOR" after the start-up
+  // check, "FORCED" after the forced update); {0, 0} when it was not measured.
+  std::pair<long, long> indicator(std::string_view tag = "INDICATOR") const {
+    const std::string start = "\n" + std::string(tag) + " ";
+    auto at = report.find(start);
     if (at == std::string::npos) return {0, 0};
-    std::istringstream counts(report.substr(at + 11));
+    std::istringstream counts(report.substr(at + start.size()));
     long coloured = 0, showing = 0;
     counts >> coloured >> showing;
     return {coloured, showing};
@@ -82,17 +84,26 @@ TEST(Window, KestruneOpensItsWindowWithThePage) {
   EXPECT_EQ(run.report.find("Failed to setup app"), std::string::npos) << run.report;
 }
 
-// The tests have no network, so every game's download fails; the data check
-// still answers false then, which shows the indicator "uptodate" in #4caf50.
-// The chart glyph must be drawn in that colour, not as a colour emoji.
+// The tests have no network, so every game's download fails and the run
+// stores nothing: the start-up check fails, which shows the indicator "error"
+// in #f44336. A click on it forces an update, which fails alike and shows
+// "error" again. The chart glyph must be drawn in that colour, not as a
+// colour emoji.
 TEST(Window, TheDataIndicatorShowsTheStateTheStartUpCheckReachesInItsColour) {
-  DisplayRun run = run_in_display(KESTRUNE_PROGRAM, "kestrune-data-status.png", "stop", "76,175,80");
-  EXPECT_FALSE(run.has_line("TIMED OUT waiting for the data-sync indicator")) << run.report;
-  auto [coloured, showing] = run.indicator();
-  EXPECT_GE(coloured, 20) << run.report;
-  EXPECT_GE(showing * 10, coloured * 6) << run.report;
-  EXPECT_NE(run.report.find("\n[DataUpdate] Data update completed. Total records updated: 0\n"), std::string::npos)
-      << run.report;
+  DisplayRun run = run_in_display(KESTRUNE_PROGRAM, "kestrune-data-status.png", "stop", "244,67,54");
+  EXPECT_EQ(run.report.find("TIMED OUT waiting for "), std::string::npos) << run.report;
+  for (std::string_view tag : {"INDICATOR", "FORCED"}) {
+    auto [coloured, showing] = run.indicator(tag);
+    EXPECT_GE(coloured, 20) << tag << run.report;
+    EXPECT_GE(showing * 10, coloured * 6) << tag << run.report;
+  }
+  const std::string completed = "\n[DataUpdate] Data update completed. Total records updated: 0\n";
+  auto started_up = run.report.find(completed);
+  EXPECT_NE(started_up, std::string::npos) << run.report;
+  auto forced = run.report.find("\n[DataUpdate] Force data update requested\n");
+  ASSERT_NE(forced, std::string::npos) << run.report;
+  EXPECT_LT(started_up, forced) << run.report;
+  EXPECT_NE(run.report.find(completed, forced), std::string::npos) << run.report;
 }
 
 TEST(Window, StartUpFailuresEndWithExitCode101) {

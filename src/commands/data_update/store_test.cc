@@ -361,17 +361,54 @@ TEST(StoreOnAFullDisk, StoresTheFailedRowAloneWhenOnlyItsStatementWasUndone) {
     return db;
   };
   auto disk = testing::SmallDisk::mount(kDiskBytes);
-  if (!disk) GTEST_SKIP() << disk.error();
+  if (!disk)
+    GTEST_SKIP() << "needs a small tmpfs of its own to fill, which this machine does not allow: " << disk.error();
   auto reference_disk = testing::SmallDisk::mount(kDiskBytes);
   ASSERT_TRUE(reference_disk.has_value()) << reference_disk.error();
   Connection db = prepare((*disk)->path());
   Connection reference = prepare((*reference_disk)->path());
   // Every tenth of the stored draws, each on a page of its own, rewritten.
+  constexpr unsigned kRewrittenField = 42;
   std::vector<ResultLine> lines;
   for (ResultLine& line : kl8_lines(1000)) {
     if (std::stoi(line[0]) % 10 != 1) continue;
-    line[42] = "rewritten";
+    line[kRewrittenField] = "rewritten";
     lines.push_back(std::move(line));
+  }
+
+  // On the reference disk the same rows go into one transaction through the
+  // store's own statement, with the values the store binds (those of the
+  // stored rows but the rewritten field): the disk must fill inside it and
+  // undo only the failed statement, or this case is a whole-transaction
+  // rollback, which the case above covers.
+  {
+    const database::Game& kl8 = known_game("kl8");
+    std::string names;
+    size_t rewritten_column = kl8.columns.size();
+    for (size_t i = 0; i < kl8.columns.size(); ++i) {
+      names += fmt::format("{}{}", i == 0 ? "" : ", ", kl8.columns[i].name());
+      if (kl8.columns[i].line_field == kRewrittenField) rewritten_column = i;
+    }
+    ASSERT_LT(rewritten_column, kl8.columns.size());
+    std::vector<std::vector<database::StatementValue>> values;
+    for (const ResultLine& line : lines) {
+      auto stored = rows(reference.get(), fmt::format("SELECT {} FROM kl8 WHERE period = '{}'", names, line[0]));
+      ASSERT_EQ(stored.size(), 1u) << line[0];
+      stored[0][rewritten_column] = "rewritten";
+      values.emplace_back(stored[0].begin(), stored[0].end());
+    }
+    auto statement = database::Statement::prepare(reference, insert_statement(kl8, Row::Full));
+    ASSERT_TRUE(statement.has_value()) << statement.error().text;
+    ASSERT_TRUE(database::execute_statement(reference, "BEGIN").has_value());
+    std::expected<void, database::DbError> written;
+    for (const auto& row : values) {
+      if (written = statement->run(row); !written) break;
+    }
+    ASSERT_FALSE(written.has_value()) << "the rows fit in one transaction, so no statement fails";
+    EXPECT_EQ(written.error().text, "database or disk is full");
+    ASSERT_FALSE(sqlite3_get_autocommit(reference.get()))
+        << "the full disk rolled the whole transaction back, not only the failed statement";
+    ASSERT_TRUE(database::execute_statement(reference, "ROLLBACK").has_value());
   }
   ASSERT_EQ(stored_one_at_a_time(reference, lines), 100);
   const std::string rewritten =

@@ -4,6 +4,7 @@
 #include "commands/update/testing/run_task.h"
 #include "config/app_context.h"
 #include "platform/http/testing/loopback_server.h"
+#include "platform/updater/testing/check_limits.h"
 
 namespace tallyvane::update {
 namespace {
@@ -11,14 +12,15 @@ namespace {
 constexpr const char* kManifestPath = "/software/quarrin/linux-x86_64/latest.json";
 constexpr const char* kEndpointPath = "/software/quarrin/{{target}}/latest.json";
 
-// The application as start-up builds it, with the given plugin settings.
+// The application as start-up builds it, with the given plugin settings; its
+// checks take the generous limits, since the loopback servers answer.
 std::unique_ptr<app::Application> build_app(nlohmann::json plugins, std::string version = "0.0.8",
                                             bool with_updater = true) {
   config::AppContext context = config::build_app_context({});
   context.config.plugins = std::move(plugins);
   context.config.version = std::move(version);
   app::Builder builder;
-  if (with_updater) builder.plugin(std::make_shared<updater::UpdaterFacility>());
+  if (with_updater) builder.plugin(std::make_shared<updater::UpdaterFacility>(kGenerousLimits));
   return std::move(builder.build(std::move(context)).value());
 }
 

@@ -1,11 +1,11 @@
 #include "platform/tasks/async_rw_lock.h"
 
+#include <gtest/gtest.h>
+
 #include <asio/co_spawn.hpp>
 #include <asio/steady_timer.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_future.hpp>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <vector>
@@ -18,15 +18,40 @@ using namespace std::chrono_literals;
 TEST(AsyncRwLock, ReadersShareAndWritersExclude) {
   asio::thread_pool pool(4);
   AsyncRwLock<int> lock(0);
-  std::atomic<int> inside_readers = 0;
-  std::atomic<int> max_readers = 0;
-  std::atomic<bool> overlap = false;
 
+  // Each of two readers holds the lock until the other has had it too, so a
+  // lock that shares them always shows both inside at once. One that does
+  // not leaves the first alone until the deadline, which only ends the wait.
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  std::atomic<int> holding = 0;
+  std::atomic<int> entered = 0;
+  std::atomic<int> most_holding = 0;
+  auto sharing_reader = [&]() -> asio::awaitable<void> {
+    auto guard = co_await lock.read();
+    int now = ++holding;
+    int seen = most_holding.load();
+    while (now > seen && !most_holding.compare_exchange_weak(seen, now)) {
+    }
+    ++entered;
+    asio::steady_timer timer(co_await asio::this_coro::executor);
+    while (entered < 2 && std::chrono::steady_clock::now() < deadline) {
+      timer.expires_after(1ms);
+      co_await timer.async_wait(asio::use_awaitable);
+    }
+    --holding;
+  };
+  auto first = asio::co_spawn(pool, sharing_reader(), asio::use_future);
+  auto second = asio::co_spawn(pool, sharing_reader(), asio::use_future);
+  first.get();
+  second.get();
+  EXPECT_EQ(most_holding.load(), 2);
+
+  // Readers and writers mixed: no reader may be inside while a writer is.
+  std::atomic<int> inside_readers = 0;
+  std::atomic<bool> overlap = false;
   auto reader = [&]() -> asio::awaitable<void> {
     auto guard = co_await lock.read();
-    int now = ++inside_readers;
-    int seen = max_readers.load();
-    while (now > seen && !max_readers.compare_exchange_weak(seen, now)) {}
+    ++inside_readers;
     asio::steady_timer timer(co_await asio::this_coro::executor, 20ms);
     co_await timer.async_wait(asio::use_awaitable);
     --inside_readers;
@@ -47,7 +72,6 @@ TEST(AsyncRwLock, ReadersShareAndWritersExclude) {
   for (auto& f : done) f.get();
 
   EXPECT_FALSE(overlap);
-  EXPECT_GE(max_readers.load(), 2);
   auto read_value = [&]() -> asio::awaitable<int> { co_return *co_await lock.read(); };
   EXPECT_EQ(asio::co_spawn(pool, read_value(), asio::use_future).get(), 3);
 }

@@ -68,7 +68,7 @@ std::expected<void, std::string> UpdaterFacility::initialize(app::AppHandle app)
   const config::AppConfig& config = app.context().config;
   auto settings = read_updater_settings(config.plugins);
   if (settings)
-    updater_ = Updater(std::move(*settings), config.version);
+    updater_ = Updater(std::move(*settings), config.version, limits_);
   else
     updater_ = std::unexpected(settings.error());
   return {};

@@ -52,11 +52,16 @@ class Updater {
 // reported whenever the updater is asked for.
 class UpdaterFacility : public app::Facility {
  public:
+  // The program's checks keep the default limits; a test against a server
+  // of its own may give them more time.
+  explicit UpdaterFacility(update::CheckLimits limits = {}) : limits_(limits) {}
+
   std::expected<void, std::string> initialize(app::AppHandle app) override;
 
   std::expected<Updater, std::string> updater() const { return updater_; }
 
  private:
+  update::CheckLimits limits_;
   std::expected<Updater, std::string> updater_ = std::unexpected(std::string("the updater was never initialised"));
 };
 
