@@ -13,23 +13,8 @@ set -u
 program=$1 out=$2 click_x=$3 click_y=$4 red_least=$5 blue_least=$6
 . "$(dirname "$0")/start_program.sh"
 
-shoot() { import -window "$window" "$1" 2>/dev/null; }
-number() { case $1 in '' | *[!0-9]*) echo 0 ;; *) echo "$1" ;; esac; }
-# The number of colours in the part WxH+X+Y of a screenshot (0 when unreadable).
-colours() { number "$(convert "$1" -crop "$2" +repage -format '%k' info: 2>/dev/null)"; }
-# The number of pixels near the colour $3 in the part $2 of a screenshot (0 when unreadable). The fuzz keeps
-# Element Plus's own blue (#409eff, the sort button) apart from the blue balls.
-near() {
-  number "$(convert "$1" -crop "$2" +repage -alpha off -fuzz 5% -fill black +opaque "$3" -fill white -opaque "$3" \
-    -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)"
-}
-# The number of pixels that differ between the same part of two screenshots
-# (0 when either is unreadable).
-differ() {
-  convert "$1" -crop "$3" +repage "$out/a.png" 2>/dev/null && convert "$2" -crop "$3" +repage "$out/b.png" 2>/dev/null &&
-    number "$(compare -metric AE "$out/a.png" "$out/b.png" null: 2>&1)" || echo 0
-  rm -f "$out/a.png" "$out/b.png"
-}
+. "$(dirname "$0")/screenshots.sh"
+
 logged() { grep -q "$1" "$log"; }
 listed() { shoot "$out/sidebar.png" && [ "$(colours "$out/sidebar.png" "$badge")" -gt 8 ]; }
 balls_shown() {
@@ -56,8 +41,4 @@ if [ -n "$window" ]; then
 else
   echo "NO WINDOW"
 fi
-kill "$pid" 2>/dev/null
-wait "$pid"
-echo "OUTPUT"
-cat "$log"
-rm -f "$log"
+stop_and_report

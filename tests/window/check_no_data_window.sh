@@ -17,18 +17,8 @@ set -u
 program=$1 out=$2 first_y=$3 step=$4 wide=$5 hover_y=$6
 . "$(dirname "$0")/start_program.sh"
 
-shoot() { import -window "$window" "$1" 2>/dev/null; }
-number() { case $1 in '' | *[!0-9]*) echo 0 ;; *) echo "$1" ;; esac; }
-colours() { number "$(convert "$1" -crop "$2" +repage -format '%k' info: 2>/dev/null)"; }
-near() {
-  number "$(convert "$1" -crop "$2" +repage -alpha off -fuzz 5% -fill black +opaque "$3" -fill white -opaque "$3" \
-    -format '%[fx:round(mean*w*h)]' info: 2>/dev/null)"
-}
-differ() {
-  convert "$1" -crop "$3" +repage "$out/a.png" 2>/dev/null && convert "$2" -crop "$3" +repage "$out/b.png" 2>/dev/null &&
-    number "$(compare -metric AE "$out/a.png" "$out/b.png" null: 2>&1)" || echo 0
-  rm -f "$out/a.png" "$out/b.png"
-}
+. "$(dirname "$0")/screenshots.sh"
+
 row() { echo "$1x24+$2+$(($3 - 12))"; }
 # Where the light text of the first entry ends, right of its icon (0 when it shows none).
 first_entry_right() {
@@ -77,8 +67,4 @@ if [ -n "$window" ]; then
 else
   echo "NO WINDOW"
 fi
-kill "$pid" 2>/dev/null
-wait "$pid"
-echo "OUTPUT"
-cat "$log"
-rm -f "$log"
+stop_and_report
