@@ -205,10 +205,10 @@ void write_again(Batch& batch, RowBuilder& row, std::span<const ResultLine> line
   }
 }
 
-}  // namespace
-
-std::expected<std::uint64_t, std::string> insert_records(const Connection& connection, const Game& game,
-                                                         std::vector<ResultLine> lines) {
+// Writes the lines; the count of rows written, or the error of the first row
+// that failed.
+std::expected<std::uint64_t, DbError> store_rows(const Connection& connection, const Game& game,
+                                                 std::span<const ResultLine> lines) {
   RowBuilder row(game);
   Batch batch(connection, game);
   std::uint64_t count = 0;
@@ -231,18 +231,35 @@ std::expected<std::uint64_t, std::string> insert_records(const Connection& conne
   if (written) {
     if (written = batch.commit(); written) return count;
   } else if (thrown) {
-    if (!batch.commit() && batch.roll_back()) write_again(batch, row, std::span<const ResultLine>(lines).first(failed));
-    return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), written.error().text));
+    if (!batch.commit() && batch.roll_back()) write_again(batch, row, lines.first(failed));
+    return std::unexpected(std::move(written).error());
   } else if (batch.holds_rows() && batch.commit()) {
     // The failed statement alone was undone; the rows before it are stored.
     // Its row may still fit on its own, as when the transaction's journal
     // filled the disk, and a commit per row would then go on.
-    const std::span<const ResultLine> rest = std::span<const ResultLine>(lines).subspan(failed);
+    const std::span<const ResultLine> rest = lines.subspan(failed);
     if (row.build(rest.front()) && batch.write_alone(row)) write_again(batch, row, rest.subspan(1));
-    return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), written.error().text));
+    return std::unexpected(std::move(written).error());
   }
   if (batch.roll_back()) write_again(batch, row, lines);
-  return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), written.error().text));
+  return std::unexpected(std::move(written).error());
+}
+
+}  // namespace
+
+std::expected<std::uint64_t, std::string> insert_records(const Connection& connection, const Game& game,
+                                                         std::vector<ResultLine> lines) {
+  std::string cause;
+  // Memory may also run out while lines are written again after a failure:
+  // the game fails then too, and what was committed stays.
+  try {
+    auto count = store_rows(connection, game, lines);
+    if (count) return *count;
+    cause = std::move(count).error().text;
+  } catch (const std::exception& error) {
+    cause = error.what();
+  }
+  return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), cause));
 }
 
 std::string normalize_draw_date(std::string_view text) {

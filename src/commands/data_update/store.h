@@ -26,7 +26,8 @@
 // commits likewise; the game fails with the message of the first failure.
 // Memory running out while a row is built or bound ends the game as a failed
 // statement does: the rows before it are committed, and the game fails with
-// the game's message and the exception's text.
+// the game's message and the exception's text; so does memory running out
+// while lines are written again after a failure.
 // Lines too short for the game, or with a number that does not read, are
 // skipped without a trace.
 namespace tallyvane::data_update {

@@ -75,17 +75,6 @@ std::vector<ResultLine> result_lines(std::string_view text) {
   return lines;
 }
 
-std::expected<std::uint64_t, std::string> store_lines(const database::Connection& connection, const LotterySource& game,
-                                                      std::vector<ResultLine> lines) {
-  // Running out of memory fails this game as its store's failure does; the
-  // next game may well fit.
-  try {
-    return insert_records(connection, game, std::move(lines));
-  } catch (const std::bad_alloc& error) {
-    return std::unexpected(fmt::format(fmt::runtime(game.insert_failure), error.what()));
-  }
-}
-
 }  // namespace
 
 void detail::SyncSettings::write_log_line(const std::string& line) { fmt::print(stderr, "{}\n", line); }
@@ -150,7 +139,7 @@ asio::awaitable<std::expected<std::uint64_t, std::string>> detail::sync_lottery_
 
   auto connection = open_sync_database(settings.executable);
   if (!connection) co_return std::unexpected(std::move(connection).error());
-  auto count = store_lines(*connection, source, std::move(*lines));
+  auto count = insert_records(*connection, source, std::move(*lines));
   if (!count) co_return std::unexpected(std::move(count).error());
 
   const database::StatementValue values[] = {std::string(source.code), static_cast<std::int64_t>(*count)};
