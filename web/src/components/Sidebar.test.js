@@ -55,13 +55,15 @@ it.each([
   [true, null, '⏳加载中...'],
   [false, null, '📭暂无数据'],
   [false, 'Failed to open database: locked', '📭Failed to open database: locked'],
-])('with an empty list, loading %s and error %s, shows %s', async (loading, error, text) => {
+])('with an empty list, loading %s and the list failing with %s, shows %s', async (loading, error, text) => {
   const store = useLotteryStore()
   store.lotteryTypes = [{ id: 'x', name: 'x', total_count: 0 }]
   const wrapper = mountSidebar()
   store.lotteryTypes = []
   store.loading = loading
-  store.error = error
+  store.lotteryTypesError = error
+  // A failed page is the table's to show, not the Sidebar's.
+  store.recordsError = 'Failed to query records: disk I/O error'
   await flushPromises()
   const entries = wrapper.findAll('.nav-item.loading, .nav-item.empty')
   expect(entries.map((e) => e.text().replace(/\s+/g, ''))).toEqual([text.replace(/\s+/g, '')])

@@ -32,7 +32,14 @@ export const useLotteryStore = defineStore('lottery', () => {
   const records = ref([])
   const pagination = ref({ page: 1, pageSize: 20, total: 0, totalPages: 0 })
   const loading = ref(false)
+  // The message of the last failed store command, whichever it was.
   const error = ref(null)
+  // Each screen shows the failure of its own load only: the Sidebar the game
+  // list's, the table the page's. A load of the other kind, which also
+  // resets `error`, leaves these alone; only a load of the same kind that
+  // succeeds clears one.
+  const lotteryTypesError = ref(null)
+  const recordsError = ref(null)
   const sortDesc = ref(true)
 
   // Page requests may overlap (quick clicks) and the native side answers them
@@ -53,11 +60,13 @@ export const useLotteryStore = defineStore('lottery', () => {
       }
       console.log(LOG.loadedTypes, types.length, 'types')
       lotteryTypes.value = types
+      lotteryTypesError.value = null
     } catch (err) {
       // The list stays empty, so the Sidebar shows the message rather than
       // sample games that the file does not hold.
       console.error(LOG.typesFailed, err)
       error.value = errorText(err)
+      lotteryTypesError.value = error.value
       lotteryTypes.value = []
     } finally {
       loading.value = false
@@ -88,12 +97,14 @@ export const useLotteryStore = defineStore('lottery', () => {
       console.log(LOG.loadedRecords, result.data.length, 'total:', result.total)
       records.value = result.data
       pagination.value = paginationOf(result)
+      recordsError.value = null
     } catch (err) {
       if (!isLatest()) return
       // No rows and nothing to page through: the table shows the message
       // where the rows would be.
       console.error(LOG.recordsFailed, err)
       error.value = errorText(err)
+      recordsError.value = error.value
       records.value = []
       pagination.value = { page: 1, pageSize: pagination.value.pageSize, total: 0, totalPages: 0 }
     } finally {
@@ -130,6 +141,8 @@ export const useLotteryStore = defineStore('lottery', () => {
     pagination,
     loading,
     error,
+    lotteryTypesError,
+    recordsError,
     sortDesc,
     loadLotteryTypes,
     selectLotteryType,

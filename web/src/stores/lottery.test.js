@@ -154,6 +154,23 @@ describe('host mode', () => {
     expect(console.error).toHaveBeenCalledWith('[LotteryStore] Failed to load lottery records:', rejection)
   })
 
+  it('keeps each load\'s message until a load of its own kind succeeds', async () => {
+    const { store, answers } = await freshStore({ host: true })
+    const outcomes = (...list) => () => list.shift()
+    answers.get_lottery_types = outcomes(Promise.reject('list failed'), Promise.resolve([]))
+    answers.get_lottery_records = outcomes(Promise.reject('page failed'), Promise.resolve(page(['2024001'])))
+    const messages = () => [store.lotteryTypesError, store.recordsError, store.error]
+
+    await store.loadLotteryTypes()
+    expect(messages()).toEqual(['list failed', null, 'list failed'])
+    await store.selectLotteryType('p3')
+    expect(messages()).toEqual(['list failed', 'page failed', 'page failed'])
+    await store.loadLotteryTypes()
+    expect(messages()).toEqual([null, 'page failed', null])
+    await store.selectLotteryType('p3')
+    expect(messages()).toEqual([null, null, null])
+  })
+
   it('a missing command channel counts as a rejection', async () => {
     const { store } = await freshStore({ host: true })
     delete window.hostIpcObject
@@ -185,6 +202,7 @@ describe('host mode', () => {
     expect(store.records.map((r) => r.period)).toEqual(['fresh'])
     expect(store.pagination).toEqual({ page: 2, pageSize: 20, total: 30, totalPages: 2 })
     expect(store.error).toBeNull()
+    expect(store.recordsError).toBeNull()
     expect(store.loading).toBe(false)
   })
 
