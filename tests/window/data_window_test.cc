@@ -1,8 +1,9 @@
 // The real window over a data.db of known content: the sidebar lists the
-// seven games with the counts stored in the file, and choosing one loads and
-// shows its table. And the window where no data.db can be found: the sidebar
-// shows why, and no sample games or draws stand in for the missing file.
-// Screenshots stay in test-output/window/data and test-output/window/no-data.
+// seven games with the counts stored in the file, choosing one loads and
+// shows its table, and F5 and Ctrl+R reload the page. And the window where no
+// data.db can be found: the sidebar shows why, and no sample games or draws
+// stand in for the missing file. Screenshots stay in test-output/window/data,
+// test-output/window/reload and test-output/window/no-data.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -57,12 +58,25 @@ std::string run(const std::string& command) {
   return output;
 }
 
-TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
-  const fs::path out = fs::path(WINDOW_TEST_OUTPUT) / "data";
+long reported(const std::string& report, const std::string& name) {
+  auto at = report.find("\n" + name + " ");
+  if (at == std::string::npos) return -1;
+  return std::stol(report.substr(at + name.size() + 2));
+}
+
+// A fresh folder `name` of the test output with a filled data.db in it.
+fs::path folder_with_data(const char* name) {
+  const fs::path out = fs::path(WINDOW_TEST_OUTPUT) / name;
   fs::remove_all(out);
   fs::create_directories(out);
-  ASSERT_EQ(std::system((std::string(PREPARE_DB_SCRIPT) + " " + (out / "data.db").string()).c_str()), 0);
+  EXPECT_EQ(std::system((std::string(PREPARE_DB_SCRIPT) + " " + (out / "data.db").string()).c_str()), 0);
   fill(out / "data.db");
+  return out;
+}
+
+TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
+  const fs::path out = folder_with_data("data");
+  ASSERT_FALSE(::testing::Test::HasFailure());
 
   // 双色球 is the third entry of the sidebar. Its table shows six red balls
   // and one blue ball a draw; a few of each are enough to tell it painted.
@@ -89,10 +103,29 @@ TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
   EXPECT_GE(blue, kBluePixels) << report;
 }
 
-long reported(const std::string& report, const std::string& name) {
-  auto at = report.find("\n" + name + " ");
-  if (at == std::string::npos) return -1;
-  return std::stol(report.substr(at + name.size() + 2));
+
+// F5 and Ctrl+R run the page's whole start-up again: the game list and,
+// after the update check, the data check; the page then works as before.
+TEST(DataWindow, ReloadsOnF5AndCtrlRAndRunsItsStartUpAgain) {
+  const fs::path out = folder_with_data("reload");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  // 福彩3D is the first entry of the sidebar: three green balls a draw.
+  constexpr int kFirstRowY = 133;
+  constexpr long kGreenPixels = 3000;
+  const std::string report = run("cd " + out.string() + " && xvfb-run -a -s '-screen 0 1600x1000x24' " +
+                                 CHECK_RELOAD_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " + out.string() + " 77 " +
+                                 std::to_string(kFirstRowY) + " " + std::to_string(kGreenPixels) + " 2>&1");
+
+  EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
+  EXPECT_EQ(report.find("TIMED OUT waiting for "), std::string::npos) << report;
+  // Each key loaded the page once more: one more game list and data check.
+  EXPECT_NE(report.find("\nRELOADED F5 2 2\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nRELOADED ctrl+r 3 3\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\nLoading fc3d records from database (page 1, sort_desc: true)\n"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\nLoaded 10 records, total: 10\n"), std::string::npos) << report;
+  EXPECT_GE(reported(report, "BALLS"), kGreenPixels) << report;
 }
 
 TEST(DataWindow, WithoutADatabaseShowsWhyAndNoSampleGamesOrDraws) {

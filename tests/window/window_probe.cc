@@ -1,6 +1,8 @@
 // A test program: the real web-view layer and application context, with a
 // small page of its own that exercises the command channel and reports what
 // it saw through the program command "probe_report" (printed to stdout).
+// Its first load leaves a call unanswered and reloads; the second has that
+// call answered to the page that is gone, then runs the probe.
 // The page closes its window once "probe_await_shot" answers, which happens
 // when a line or the end of standard input arrives: the test closes the
 // program's input once it has its screenshot.
@@ -12,6 +14,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -58,7 +62,36 @@ config::EmbeddedAssets probe_page() {
   return assets;
 }
 
+// A call that the page's first load leaves unanswered when it reloads; the
+// second load has it answered, to the page that is gone.
+std::mutex held_mutex;
+std::optional<app::ReplyChannel> held;
+
 bool probe_commands(app::Call& call) {
+  if (call.name == "probe_hold") {
+    std::lock_guard lock(held_mutex);
+    held = std::move(call.reply);
+    return true;
+  }
+  if (call.name == "probe_held") {
+    std::lock_guard lock(held_mutex);
+    call.reply.send(held ? std::string("true") : std::string("false"));
+    return true;
+  }
+  if (call.name == "probe_release") {
+    // The late answer goes first, from another thread, as a command's would;
+    // this call answers once it has gone.
+    std::thread([call = std::move(call)]() mutable {
+      std::optional<app::ReplyChannel> late;
+      {
+        std::lock_guard lock(held_mutex);
+        late.swap(held);
+      }
+      if (late) late->send(std::string("\"late\""));
+      call.reply.send(late ? std::string("true") : std::string("false"));
+    }).detach();
+    return true;
+  }
   if (call.name == "probe_echo") {
     // Answered from another thread, as the program's commands are.
     std::thread([call = std::move(call)]() mutable { call.reply.send(call.args.dump()); }).detach();

@@ -160,6 +160,9 @@ TEST(Window, ThePageReachesTheHostAndTheProgramThroughTheChannel) {
   EXPECT_EQ(probe["inlineScriptRan"], false);
   EXPECT_EQ(probe["hostIpcFrozen"], true);
   EXPECT_EQ(probe["loads"], 2);
+  // The first load's call that was still out when it reloaded was answered
+  // to the gone page, and the new page's calls went on.
+  EXPECT_EQ(ok("heldReleased"), true);
   EXPECT_EQ(probe["hostApiMembers"], (json{"app", "window", "dialog", "shell", "updater"}));
   EXPECT_EQ(probe["location"], "tallyvane://localhost/index.html");
 }

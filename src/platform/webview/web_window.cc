@@ -5,6 +5,7 @@
 #include "platform/shell/shell_facility.h"
 #include "platform/webview/origin.h"
 #include "platform/webview/page_reply.h"
+#include "platform/webview/reload_keys.h"
 
 namespace tallyvane::webview {
 
@@ -71,6 +72,9 @@ std::expected<std::unique_ptr<WebWindow>, std::string> WebWindow::create(WebHost
   g_object_unref(manager);
   g_signal_connect(self->view_, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
   gtk_container_add(GTK_CONTAINER(self->window_), GTK_WIDGET(self->view_));
+  // On the window, so that the keys reload before the web view hands them to
+  // the page, whatever holds the focus inside it.
+  g_signal_connect(self->window_, "key-press-event", G_CALLBACK(on_key_press), self.get());
   g_signal_connect(self->window_, "destroy", G_CALLBACK(on_destroy), self.get());
 
   webkit_web_view_load_uri(self->view_, window_url(context.config, config).c_str());
@@ -117,6 +121,16 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
   } else {
     webkit_policy_decision_ignore(decision);
   }
+  return TRUE;
+}
+
+// WebKitGTK binds no reload key of its own. A reload loads the page afresh
+// with the scripts injected anew; answers still due to the old page are
+// dropped by the web view, as after a reload from its context menu.
+gboolean WebWindow::on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto& self = *static_cast<WebWindow*>(data);
+  if (self.view_ == nullptr || !is_reload_key(event->keyval, static_cast<GdkModifierType>(event->state))) return FALSE;
+  webkit_web_view_reload(self.view_);
   return TRUE;
 }
 

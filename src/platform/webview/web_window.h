@@ -51,6 +51,7 @@ class WebWindow {
                              gpointer self);
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer self);
+  static gboolean on_key_press(GtkWidget*, GdkEventKey* event, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
 
   void handle(IpcRequest request, app::ReplyChannel reply);

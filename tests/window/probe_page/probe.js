@@ -17,6 +17,8 @@ const frameOutcome = new Promise((resolve) => {
 });
 
 async function probe() {
+  // The call the first load left unanswered is answered now, to that page.
+  await settle('heldReleased', () => ipc.invoke('probe_release'));
   await settle('version', () => ipc.invoke('plugin:app|version'));
   await settle('apiVersion', () => window.hostApiObject.app.version());
   await settle('name', () => ipc.invoke('plugin:app|name'));
@@ -56,12 +58,14 @@ async function probe() {
   await ipc.invoke('plugin:window|close');
 }
 
-// The first load reloads the page: the probe runs on the reload, so the
-// injected scripts are seen to come back on every load.
+// The first load reloads the page while a call of its own is still out: the
+// probe runs on the reload, so the injected scripts are seen to come back on
+// every load and the old page's late answer is seen to harm nothing.
 const loads = Number(sessionStorage.getItem('loads') || '0') + 1;
 sessionStorage.setItem('loads', String(loads));
 if (loads === 1) {
-  window.location.reload();
+  ipc.invoke('probe_hold');
+  ipc.invoke('probe_held').then(() => window.location.reload());
 } else {
   results.loads = loads;
   probe().catch((error) => ipc.invoke('probe_report', { failed: String(error) }));
