@@ -83,8 +83,7 @@ TEST(ForgedInstaller, IsNeitherSavedNorStarted) {
     manifest = json{{"version", "0.0.9"}, {"body", "fixes"}, {"date", "2026-12-01"}, {"url", installer_url}}.dump();
 
     ::testing::internal::CaptureStderr();
-    update::ManifestSource source;
-    source.url = server.url(std::string(kManifestPath));
+    update::ManifestSource source{.url = server.url(std::string(kManifestPath)), .limits = update::kGenerousLimits};
     app::Reply check = run_to_end(update::check_update_manual(std::move(source)));
     ASSERT_TRUE(check.has_value()) << check.error();
     json info = json::parse(*check);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The p3 report: whether the latest p3 draws and their sync_status row
-// reached ../data.db. Read-only apart from creating a missing, empty file.
+// reached ../data.db. Read-only: a missing file is not created, and the
+// report then ends at its opening step with the reason.
 
 #include <cstdint>
 #include <cstdio>

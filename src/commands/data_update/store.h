@@ -12,24 +12,32 @@
 
 // Turning one game's result lines into rows of its table in data.db. Each
 // operation takes over the lines, writes them through the lent connection and
-// returns how many rows it wrote, or the game's message. What stays stored is
-// what a commit per row keeps: the rows before the first row that fails; the
-// lines after it are not looked at. For speed the rows go into one
-// transaction. When that transaction is lost (SQLite rolled it back by itself
-// after a failed statement, as on a full disk, or its COMMIT failed), the
-// lines are written again in smaller commits, so that every row up to the
-// first one that cannot be stored on its own stays; the game still fails with
-// the message of the failure that lost the transaction. When SQLite undid
-// only the failed statement, the rows before it are committed, its row is
-// tried once more on its own (it may fit once the transaction's journal has
-// gone), and when it is stored the lines after it are written in smaller
-// commits likewise; the game fails with the message of the first failure.
-// Memory running out while a row is built or bound ends the game as a failed
-// statement does: the rows before it are committed, and the game fails with
-// the game's message and the exception's text; so does memory running out
-// while lines are written again after a failure.
-// Lines too short for the game, or with a number that does not read, are
-// skipped without a trace.
+// returns how many rows it wrote, or the game's insert message (the game's
+// `insert_failure`, "Failed to insert SSQ record: {}") with one cause. Lines
+// too short for the game, or with a number that does not read, are skipped
+// without a trace. For speed the rows go into one transaction; after a
+// failure, what stays stored and the cause are these:
+// - A statement fails and SQLite undoes that statement only: the rows before
+//   it are committed, and its row is tried once more on its own (it may fit
+//   once the transaction's journal has gone). When that row is stored, the
+//   lines after it are written in smaller commits up to the first row that
+//   cannot be stored on its own. The cause is the failed statement's.
+// - A statement fails and the transaction is lost with it (SQLite rolled it
+//   back by itself, as on a full disk), or the commit of the rows before a
+//   failed statement fails: all the lines are written again in smaller
+//   commits up to the first row that cannot be stored on its own. The cause
+//   is the failed statement's.
+// - The closing COMMIT fails: all the lines are written again likewise. The
+//   cause is the COMMIT's failure.
+// - Memory runs out while a row is built or bound: the rows before it are
+//   committed (when that commit fails, they alone are written again in
+//   smaller commits); that row is not tried again and the lines after it are
+//   not looked at. The cause is the exception's text.
+// - Memory runs out while lines are written again after any of these
+//   failures: the rows committed until then stay. The cause is the
+//   exception's text, in place of the first failure's.
+// When the connection stays inside a transaction after a rollback, nothing is
+// written again.
 namespace tallyvane::data_update {
 
 // YYYYMMDD becomes YYYY-MM-DD; three "/"-pieces are joined by hyphens; any
