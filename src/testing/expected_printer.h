@@ -10,6 +10,7 @@
 
 #include <expected>
 #include <ostream>
+#include <type_traits>
 
 namespace testing::internal {
 

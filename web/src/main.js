@@ -1,16 +1,7 @@
 import { createApp } from 'vue'
 import { createPinia } from 'pinia'
-// Only the controls the page uses, each with its own styles: the whole library
-// would make a bundle several times larger to parse and run at every start.
-import {
-  ElButton,
-  ElIcon,
-  ElInput,
-  ElInputNumber,
-  ElTable,
-  ElTableColumn,
-  ElTag,
-} from 'element-plus'
+import { controls } from './controls.js'
+// Each control's own styles, for the controls in controls.js.
 import 'element-plus/es/components/button/style/css'
 import 'element-plus/es/components/icon/style/css'
 import 'element-plus/es/components/input/style/css'
@@ -22,5 +13,5 @@ import './style.css'
 import App from './App.vue'
 
 const app = createApp(App).use(createPinia())
-for (const control of [ElButton, ElIcon, ElInput, ElInputNumber, ElTable, ElTableColumn, ElTag]) app.use(control)
+for (const control of controls) app.use(control)
 app.mount('#app')

@@ -4,7 +4,7 @@
 import { afterEach, beforeEach, expect, it, vi } from 'vitest'
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia } from 'pinia'
-import { ElButton, ElIcon, ElInput, ElInputNumber, ElTable, ElTableColumn, ElTag } from 'element-plus'
+import { controls } from '../controls.js'
 
 const NO_TABLE = 'Failed to prepare statement: no such table: ssq'
 const LOCKED = 'Failed to open database: database is locked'
@@ -38,7 +38,7 @@ async function mountDashboard(script) {
   const { default: Dashboard } = await import('./Dashboard.vue')
   const wrapper = mount(Dashboard, {
     attachTo: document.body,
-    global: { plugins: [createPinia(), ElButton, ElIcon, ElInput, ElInputNumber, ElTable, ElTableColumn, ElTag] },
+    global: { plugins: [createPinia(), ...controls] },
   })
   await flushPromises()
   return wrapper
