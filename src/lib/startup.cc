@@ -13,6 +13,7 @@
 #include "config/app_context.h"
 #include "lib/dispatch.h"
 #include "platform/app/application.h"
+#include "platform/log/log.h"
 #include "platform/shell/shell_facility.h"
 #include "platform/updater/updater_facility.h"
 #include "platform/webview/event_loop.h"
@@ -28,8 +29,7 @@ constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
 constexpr const char* kContextThreadName = "gen-app-context";
 
 [[noreturn]] void fail(std::string_view message) {
-  fmt::print(stderr, "{}\n", message);
-  std::fflush(stderr);
+  logging::print("{}\n", message);
   std::exit(kStartupFailureExitCode);
 }
 
@@ -44,7 +44,7 @@ void* context_thread(void* raw) {
   try {
     job->context.emplace(config::app_context_thread_main(std::move(job->assets)));
   } catch (const std::exception& error) {
-    fmt::print(stderr, "thread '{}' failed: {}\n", kContextThreadName, error.what());
+    logging::print("thread '{}' failed: {}\n", kContextThreadName, error.what());
   }
   return nullptr;
 }

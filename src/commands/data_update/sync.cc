@@ -13,6 +13,7 @@
 #include "commands/data_update/sync_database.h"
 #include "commands/data_update/text_fields.h"
 #include "platform/http/http_client.h"
+#include "platform/log/log.h"
 
 namespace tallyvane::data_update {
 
@@ -77,7 +78,7 @@ std::vector<ResultLine> result_lines(std::string_view text) {
 
 }  // namespace
 
-void detail::SyncSettings::write_log_line(const std::string& line) { fmt::print(stderr, "{}\n", line); }
+void detail::SyncSettings::write_log_line(const std::string& line) { logging::print("{}\n", line); }
 
 std::string detail::debug_text(const SyncResults& results) {
   std::string text = "{";

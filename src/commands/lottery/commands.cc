@@ -6,6 +6,7 @@
 
 #include "commands/lottery/db_path.h"
 #include "commands/lottery/validation.h"
+#include "platform/log/log.h"
 #include "state/database/json_text.h"
 #include "state/database/queries.h"
 #include "state/database/records.h"
@@ -24,10 +25,10 @@ constexpr auto kLoadedRecords = "Loaded {} records, total: {}\n";
 asio::awaitable<app::Reply> get_lottery_types_command(database::DbState& db_state) {
   auto path = co_await get_db_path(db_state);
   if (!path) co_return std::unexpected(std::move(path).error());
-  fmt::print(stderr, kLoadingTypes);
+  logging::print(kLoadingTypes);
   auto types = database::query_lottery_types(*path);
   if (!types) co_return std::unexpected(std::move(types).error());
-  fmt::print(stderr, kLoadedTypes, types->size());
+  logging::print(kLoadedTypes, types->size());
   co_return database::serialize_lottery_types(*types);
 }
 
@@ -39,10 +40,10 @@ asio::awaitable<app::Reply> get_lottery_records_command(std::string lottery_type
   if (auto valid = validate_pagination(page, page_size); !valid) co_return std::unexpected(std::move(valid).error());
   auto path = co_await get_db_path(db_state);
   if (!path) co_return std::unexpected(std::move(path).error());
-  fmt::print(stderr, kLoadingRecords, lottery_type, page, sort_desc);
+  logging::print(kLoadingRecords, lottery_type, page, sort_desc);
   auto result = database::query_lottery_records(*path, **game, page, page_size, sort_desc);
   if (!result) co_return std::unexpected(std::move(result).error());
-  fmt::print(stderr, kLoadedRecords, result->data.size(), result->total);
+  logging::print(kLoadedRecords, result->data.size(), result->total);
   co_return database::serialize_paginated_result(std::move(*result));
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/log/log.h"
 #include "state/database/utf8.h"
 
 namespace tallyvane::lottery {
@@ -37,7 +38,7 @@ asio::awaitable<std::expected<std::filesystem::path, std::string>> get_db_path(
   }
   auto found = database::find_database_path(executable);
   if (!found) co_return std::unexpected(std::move(found).error());
-  fmt::print(stderr, kFoundDatabase, found->string());
+  logging::print(kFoundDatabase, found->string());
   {
     auto cache = co_await state.path->write();
     *cache = *found;

@@ -7,6 +7,7 @@
 #include "commands/update/messages.h"
 #include "commands/update/update_info.h"
 #include "platform/http/http_client.h"
+#include "platform/log/log.h"
 #include "platform/updater/manifest_check.h"
 
 namespace tallyvane::update {
@@ -34,12 +35,12 @@ constexpr std::string_view kFacilityUpdateLog = "Update available: {}\n";
 }  // namespace
 
 asio::awaitable<app::Reply> check_update_manual(ManifestSource source) {
-  fmt::print(stderr, kStartingLog);
+  logging::print(kStartingLog);
   ManifestCheckLog log{
       // Logged from the head, so that a body that fails still leaves the status.
-      .on_head = [](const http::Response& head) { fmt::print(stderr, kStatusLog, http::response_status(head.status)); },
-      .on_send = [&source] { fmt::print(stderr, kFetchingLog, source.url); },
-      .on_body = [](std::string_view body) { fmt::print(stderr, kBodyLog, body); },
+      .on_head = [](const http::Response& head) { logging::print(kStatusLog, http::response_status(head.status)); },
+      .on_send = [&source] { logging::print(kFetchingLog, source.url); },
+      .on_body = [](std::string_view body) { logging::print(kBodyLog, body); },
   };
   // Built beforehand: g++ 12 mishandles temporaries inside a co_await expression.
   std::string current(CURRENT_VERSION);
@@ -50,7 +51,7 @@ asio::awaitable<app::Reply> check_update_manual(ManifestSource source) {
       case ManifestCheckStep::BuildClient:
         co_return std::unexpected(fmt::format(kBuildClientFailedMessage, error.detail));
       case ManifestCheckStep::Send:
-        fmt::print(stderr, kRequestFailedLog, error.detail);
+        logging::print(kRequestFailedLog, error.detail);
         co_return std::unexpected(fmt::format(kRequestFailedMessage, error.detail));
       case ManifestCheckStep::Read:
         co_return std::unexpected(fmt::format(kReadFailedMessage, error.detail));
@@ -65,10 +66,10 @@ asio::awaitable<app::Reply> check_update_manual(ManifestSource source) {
 
   Manifest& manifest = check->manifest;
   if (!check->newer) {
-    fmt::print(stderr, kNoUpdateLog);
+    logging::print(kNoUpdateLog);
     co_return serialize_manual_update_info({});
   }
-  fmt::print(stderr, kUpdateLog, CURRENT_VERSION, *manifest.version);
+  logging::print(kUpdateLog, CURRENT_VERSION, *manifest.version);
   co_return serialize_manual_update_info({.available = true,
                                           .version = std::move(manifest.version),
                                           .body = std::move(manifest.body),
@@ -78,15 +79,16 @@ asio::awaitable<app::Reply> check_update_manual(ManifestSource source) {
 
 app::Reply answer_update_check(const updater::CheckOutcome& outcome) {
   if (!outcome) {
-    fmt::print(stderr, "{}\n", fmt::format(kCheckFailedText, outcome.error()));
-    return std::unexpected(fmt::format(kCheckFailedText, outcome.error()));
+    std::string message = fmt::format(kCheckFailedText, outcome.error());
+    logging::print("{}\n", message);
+    return std::unexpected(std::move(message));
   }
   if (!*outcome) {
-    fmt::print(stderr, kFacilityNoUpdateLog);
+    logging::print(kFacilityNoUpdateLog);
     return serialize_update_info({});
   }
   const updater::Release& release = **outcome;
-  fmt::print(stderr, kFacilityUpdateLog, release.version);
+  logging::print(kFacilityUpdateLog, release.version);
   std::optional<std::string> date;
   if (release.date) date = release_date_text(*release.date);
   return serialize_update_info(

@@ -9,6 +9,7 @@
 #include "commands/update/installer_file.h"
 #include "commands/update/messages.h"
 #include "platform/http/http_client.h"
+#include "platform/log/log.h"
 #include "platform/signature/minisign.h"
 #include "platform/updater/constants.h"
 #include "platform/updater/requests.h"
@@ -84,11 +85,11 @@ asio::awaitable<std::expected<void, std::string>> verify_installer(
 
 asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::string, std::string> update_key,
                                             DownloadOptions options, VerifiedInstallers& verified) {
-  fmt::print(stderr, kStartingLog, url);
+  logging::print(kStartingLog, url);
   http::ClientOptions client_options = download_client_options(options.stall_limit, options.max_installer_bytes);
   // Logged from the head, so that a body that fails still leaves the size.
   client_options.on_head = [](const http::Response& head) {
-    if (head.status >= 200 && head.status <= 299) fmt::print(stderr, kSizeLog, head.content_length.value_or(0));
+    if (head.status >= 200 && head.status <= 299) logging::print(kSizeLog, head.content_length.value_or(0));
   };
   auto client = http::HttpClient::create(std::move(client_options));
   if (!client) co_return std::unexpected(fmt::format(kBuildClientFailedMessage, client.error()));
@@ -100,7 +101,7 @@ asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::
   if (response->status < 200 || response->status > 299)
     co_return std::unexpected(fmt::format(kHttpStatusMessage, http::response_status(response->status)));
   std::string bytes = std::move(response->body);
-  fmt::print(stderr, kDownloadedLog, bytes.size());
+  logging::print(kDownloadedLog, bytes.size());
 
   auto verified_bytes = co_await verify_installer(url, bytes, update_key, options.stall_limit);
   if (!verified_bytes) co_return std::unexpected(verified_bytes.error());
@@ -114,7 +115,7 @@ asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::
   auto folder = private_folder(directory);
   if (!folder) co_return std::unexpected(fmt::format(kCreateFailedMessage, folder.error()));
   std::string path = (*folder / installer_file_name(url)).string();
-  fmt::print(stderr, kSavingLog, path);
+  logging::print(kSavingLog, path);
 
   std::uint64_t ticket = verified.begin_replacing(path);
   if (auto written = write_installer(path, as_bytes(bytes)); !written) {
@@ -123,7 +124,7 @@ asio::awaitable<app::Reply> download_update(std::string url, std::expected<std::
                                                                           : fmt::format(kWriteFailedMessage, cause));
   }
   verified.finish_replacing(path, ticket, installer_digest(as_bytes(bytes)));
-  fmt::print(stderr, kCompleteLog);
+  logging::print(kCompleteLog);
   co_return nlohmann::json(path).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/update/installer_file.h"
+#include "platform/log/log.h"
 
 namespace tallyvane::update {
 
@@ -21,7 +22,7 @@ constexpr std::string_view kChangedMessage = "Refusing to start {}: it was chang
 }  // namespace
 
 app::Reply install_update(std::string_view installer_path, const VerifiedInstallers& verified) {
-  fmt::print(stderr, kInstallingLog, installer_path);
+  logging::print(kInstallingLog, installer_path);
   std::optional<InstallerDigest> digest = verified.digest(installer_path);
   if (!digest) return std::unexpected(fmt::format(kNotVerifiedMessage, installer_path));
   // The path may lead elsewhere by now: what starts is the file opened here,
@@ -34,7 +35,7 @@ app::Reply install_update(std::string_view installer_path, const VerifiedInstall
     return std::unexpected(fmt::format(kChangedMessage, installer_path));
   if (auto launched = launch_program(*installer, path); !launched)
     return std::unexpected(fmt::format(kLaunchFailedMessage, launched.error()));
-  fmt::print(stderr, kLaunchedLog);
+  logging::print(kLaunchedLog);
   return "null";
 }
 

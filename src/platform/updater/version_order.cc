@@ -8,6 +8,8 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/log/log.h"
+
 namespace tallyvane::update {
 
 namespace {
@@ -47,7 +49,7 @@ std::optional<config::SemanticVersion> read_version(std::string_view text) {
   if (text.starts_with('v')) text.remove_prefix(1);
   auto version = config::parse_semantic_version(text);
   if (!version) {
-    fmt::print(stderr, kUnreadableVersionLog, version.error());
+    logging::print(kUnreadableVersionLog, version.error());
     return std::nullopt;
   }
   return *version;

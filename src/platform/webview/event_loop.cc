@@ -1,12 +1,12 @@
 #include "platform/webview/event_loop.h"
 
-#include <fmt/core.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/log/log.h"
 #include "platform/webview/asset_protocol.h"
 #include "platform/webview/origin.h"
 #include "platform/webview/web_window.h"
@@ -28,7 +28,7 @@ constexpr std::string_view kNoDisplay = "cannot open the display";
 }
 
 [[noreturn]] void setup_failed(std::string_view reason) {
-  fmt::print(stderr, kSetupFailed, reason);
+  logging::print(kSetupFailed, reason);
   end_process(kSetupFailureExitCode);
 }
 
