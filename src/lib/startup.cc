@@ -12,6 +12,7 @@
 
 #include "config/app_context.h"
 #include "lib/dispatch.h"
+#include "lib/standard_descriptors.h"
 #include "platform/app/application.h"
 #include "platform/log/log.h"
 #include "platform/shell/shell_facility.h"
@@ -84,6 +85,9 @@ void run() {
   webview::run_event_loop(std::move(*application));
 }
 
-void desktop_main() { run(); }
+void desktop_main() {
+  open_missing_standard_descriptors();
+  run();
+}
 
 }  // namespace tallyvane::lib
