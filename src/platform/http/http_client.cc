@@ -219,6 +219,10 @@ Result perform_get(HttpClient::Handle& handle, std::string_view url, const std::
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MAX_REDIRECTS);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  // Behind a proxy (curl reads https_proxy and the like from the
+  // environment) the proxy's answer to CONNECT is not the server's head: the
+  // head handling and its callback see only the server's.
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);

@@ -12,7 +12,9 @@
 #include <asio/write.hpp>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "platform/http/testing/loopback_server.h"
@@ -211,20 +213,22 @@ TEST(HttpClient, FollowsAtMostTenRedirects) {
   EXPECT_EQ(loop_requests, 11) << "the first request and ten redirects";
 }
 
-// Answers one request with `head` and `body`, then closes the connection.
+// Answers one request with `answer`, then closes the connection; `request`
+// holds the head of the request it answered.
 struct RawAnswer {
   explicit RawAnswer(std::string answer) : answer(std::move(answer)) {}
   std::string answer;
+  std::string request;
   asio::io_context io;
   asio::ip::tcp::acceptor acceptor{io, {asio::ip::make_address("127.0.0.1"), 0}};
   std::thread thread{[this] {
     asio::ip::tcp::socket socket(io);
     acceptor.accept(socket);
-    std::string head;
-    asio::read_until(socket, asio::dynamic_buffer(head), "\r\n\r\n");
+    asio::read_until(socket, asio::dynamic_buffer(request), "\r\n\r\n");
     asio::write(socket, asio::buffer(answer));
   }};
-  std::string url() const { return "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()) + "/f"; }
+  std::string origin() const { return "http://127.0.0.1:" + std::to_string(acceptor.local_endpoint().port()); }
+  std::string url() const { return origin() + "/f"; }
   ~RawAnswer() { thread.join(); }
 };
 
@@ -271,6 +275,52 @@ TEST(HttpClient, TellsTheHeadBeforeItsBodyIsRead) {
   heads.clear();
   EXPECT_FALSE(get("http://127.0.0.1:1/", options).has_value());
   EXPECT_TRUE(heads.empty());
+}
+
+// Sets the environment variable `name` to `value` (unsets it for nullopt)
+// until the end of the scope.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* was = std::getenv(name)) previous_ = was;
+    value ? setenv(name, value->c_str(), 1) : unsetenv(name);
+  }
+  ~ScopedEnvironment() { previous_ ? setenv(name_, previous_->c_str(), 1) : unsetenv(name_); }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+// Behind an https proxy from the environment, the proxy's answer to CONNECT
+// is not the server's head. A tunnel that closes before any server answered,
+// or a refused one, is a request failure, and no head is told.
+TEST(HttpClient, TheProxysAnswerToConnectIsNoHead) {
+  const std::pair<const char*, const char*> answers[] = {
+      {"tunnel closed at once", "HTTP/1.1 200 Connection established\r\n\r\n"},
+      {"tunnel refused", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"},
+  };
+  for (const auto& [name, answer] : answers) {
+    SCOPED_TRACE(name);
+    RawAnswer proxy(answer);
+    ScopedEnvironment https_proxy("https_proxy", proxy.origin());
+    ScopedEnvironment upper_https_proxy("HTTPS_PROXY", std::nullopt);
+    ScopedEnvironment no_proxy("no_proxy", std::nullopt);
+    ScopedEnvironment upper_no_proxy("NO_PROXY", std::nullopt);
+    int heads = 0;
+    ClientOptions options = total_timeout(60s);
+    options.on_head = [&](const Response&) { ++heads; };
+
+    auto result = get("https://updates.tallyvane.invalid/manifest.json", options);
+
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, ErrorKind::Send) << result.error().message;
+    EXPECT_FALSE(result.error().message.empty());
+    EXPECT_EQ(heads, 0);
+    EXPECT_TRUE(proxy.request.starts_with("CONNECT updates.tallyvane.invalid:443 HTTP/1.1\r\n")) << proxy.request;
+  }
 }
 
 TEST(HttpClient, RefusesEveryProtocolButHttpAndHttps) {
