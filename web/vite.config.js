@@ -4,11 +4,12 @@ import vue from '@vitejs/plugin-vue'
 export default defineConfig({
   plugins: [vue()],
   base: '/',
+  // One bundle of script, about 340 kB, under Vite's default warning limit
+  // of 500 kB: the page installs only the controls it uses (src/controls.js),
+  // so a warning while building means something large came into it.
   build: {
     outDir: 'dist',
     emptyOutDir: true,
-    // The whole control library ships in the one bundle on purpose.
-    chunkSizeWarningLimit: 1500,
   },
   test: {
     environment: 'jsdom',
