@@ -19,26 +19,11 @@ program=$1 out=$2 first_y=$3 step=$4 wide=$5 hover_y=$6
 
 . "$(dirname "$0")/screenshots.sh"
 
-row() { echo "$1x24+$2+$(($3 - 12))"; }
-# Where the light text of the first entry ends, right of its icon (0 when it shows none).
-first_entry_right() {
-  box=$(convert "$1" -crop "$(row 224 50 "$first_y")" +repage -colorspace gray -threshold 30% \
-    -bordercolor black -border 1 -trim -format '%w %X' info: 2>/dev/null)
-  set -- $box
-  if [ $# -eq 2 ] && [ "$1" -gt 1 ]; then echo $((50 - 1 + ${2#+} + $1)); else echo 0; fi
-}
-badges() {
-  n=0
-  for k in 1 2 3 4 5 6; do
-    [ "$(colours "$1" "$(row 70 200 $((first_y + k * step)))")" -gt 8 ] && n=$((n + 1))
-  done
-  echo $n
-}
 # The page has painted its dark sidebar (a blank page is light all over).
 sidebar_painted() { [ "$(number "$(convert "$1" -crop 280x700+0+60 +repage -colorspace gray -format '%[fx:round(100*mean)]' info: 2>/dev/null)")" -lt 30 ]; }
 sidebar_outcome() {
   shoot "$out/sidebar.png" && sidebar_painted "$out/sidebar.png" &&
-    { [ "$(first_entry_right "$out/sidebar.png")" -ge "$wide" ] || [ "$(badges "$out/sidebar.png")" -gt 0 ]; }
+    { [ "$(first_entry_right "$out/sidebar.png" 224)" -ge "$wide" ] || [ "$(badges "$out/sidebar.png" 1 2 3 4 5 6)" -gt 0 ]; }
 }
 main_settled() {
   cp "$out/before.png" "$out/previous.png" 2>/dev/null && shoot "$out/before.png" &&
@@ -50,8 +35,8 @@ if [ -n "$window" ]; then
   main=920x740+280+0
   hover_row=$(row 240 20 "$hover_y")
   await "the sidebar's game list or its message" sidebar_outcome && took SIDEBAR
-  echo "FIRST_ENTRY_RIGHT $(first_entry_right "$out/sidebar.png")"
-  echo "BADGES $(badges "$out/sidebar.png")"
+  echo "FIRST_ENTRY_RIGHT $(first_entry_right "$out/sidebar.png" 224)"
+  echo "BADGES $(badges "$out/sidebar.png" 1 2 3 4 5 6)"
   xdotool mousemove --window "$window" 140 30
   shoot "$out/before.png"
   await "the main area to settle" main_settled

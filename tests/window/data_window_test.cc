@@ -2,8 +2,10 @@
 // seven games with the counts stored in the file, choosing one loads and
 // shows its table, and F5 and Ctrl+R reload the page. And the window where no
 // data.db can be found: the sidebar shows why, and no sample games or draws
-// stand in for the missing file. Screenshots stay in test-output/window/data,
-// test-output/window/reload and test-output/window/no-data.
+// stand in for the missing file. And the window started with standard error
+// on a full disk or closed. Screenshots stay in test-output/window/data,
+// test-output/window/reload, test-output/window/no-data and
+// test-output/window/stderr-full and stderr-closed.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -103,7 +105,6 @@ TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
   EXPECT_GE(blue, kBluePixels) << report;
 }
 
-
 // F5 and Ctrl+R run the page's whole start-up again: the game list and,
 // after the update check, the data check; the page then works as before.
 TEST(DataWindow, ReloadsOnF5AndCtrlRAndRunsItsStartUpAgain) {
@@ -127,6 +128,37 @@ TEST(DataWindow, ReloadsOnF5AndCtrlRAndRunsItsStartUpAgain) {
   EXPECT_NE(report.find("\nLoaded 10 records, total: 10\n"), std::string::npos) << report;
   EXPECT_GE(reported(report, "BALLS"), kGreenPixels) << report;
 }
+
+// Started where its log lines cannot be written, the window works as it
+// always does: the game list from data.db, and the draws of the game chosen.
+// `standard_error` is what start_program.sh takes as program_stderr.
+void expect_a_working_window(const std::string& standard_error) {
+  const fs::path out = folder_with_data(("stderr-" + standard_error).c_str());
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  // 福彩3D is the first entry of the sidebar: three green balls a draw. A
+  // failure text in place of the games would reach past kMessageRight.
+  constexpr int kFirstRowY = 133, kRowStep = 46, kMessageRight = 180;
+  constexpr long kGreenPixels = 3000;
+  const std::string report =
+      run("cd " + out.string() + " && program_stderr=" + standard_error + " xvfb-run -a -s '-screen 0 1600x1000x24' " +
+          CHECK_STANDARD_ERROR_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " + out.string() + " " +
+          std::to_string(kFirstRowY) + " " + std::to_string(kRowStep) + " " + std::to_string(kGreenPixels) + " 2>&1");
+
+  EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
+  EXPECT_EQ(report.find("TIMED OUT waiting for "), std::string::npos) << report;
+  EXPECT_EQ(reported(report, "BADGES"), 7) << report;
+  const long first_entry_right = reported(report, "FIRST_ENTRY_RIGHT");
+  EXPECT_GT(first_entry_right, 0) << report;
+  EXPECT_LT(first_entry_right, kMessageRight) << report;
+  EXPECT_GE(reported(report, "BALLS"), kGreenPixels) << report;
+}
+
+// Standard error a log file on a full disk.
+TEST(DataWindow, WorksWithStandardErrorOnAFullDisk) { expect_a_working_window("full"); }
+
+// Started without standard error, as some launchers start a program.
+TEST(DataWindow, WorksWithoutStandardError) { expect_a_working_window("closed"); }
 
 TEST(DataWindow, WithoutADatabaseShowsWhyAndNoSampleGamesOrDraws) {
   const fs::path out = fs::path(WINDOW_TEST_OUTPUT) / "no-data";

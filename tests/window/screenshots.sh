@@ -26,3 +26,23 @@ stop_and_report() {
   cat "$log"
   rm -f "$log"
 }
+
+# The sidebar's rows, for the scripts that set $first_y (where its first game row is centred) and $step (from one
+# game row to the next). The part of a row $1 wide from $2, centred at $3:
+row() { echo "$1x24+$2+$(($3 - 12))"; }
+# Where the light text of the first entry ends within the $2 pixels right of its icon (0 when it shows none).
+first_entry_right() {
+  box=$(convert "$1" -crop "$(row "$2" 50 "$first_y")" +repage -colorspace gray -threshold 30% \
+    -bordercolor black -border 1 -trim -format '%w %X' info: 2>/dev/null)
+  set -- $box
+  if [ $# -eq 2 ] && [ "$1" -gt 1 ]; then echo $((50 - 1 + ${2#+} + $1)); else echo 0; fi
+}
+# In how many of the game rows $2... (0 the first) of the screenshot $1 a count badge shows at the right end.
+badges() {
+  image=$1 n=0
+  shift
+  for k in "$@"; do
+    [ "$(colours "$image" "$(row 70 200 $((first_y + k * step)))")" -gt 8 ] && n=$((n + 1))
+  done
+  echo $n
+}

@@ -2,16 +2,27 @@
 # its process id in $pid, and waits for its window "Tallyvane" ($window,
 # empty when none appeared within $deadline_seconds). With $program_input
 # naming a fifo, the program reads it as its standard input and the script
-# holds its writing end as descriptor 3: closing that ends the input.
+# holds its writing end as descriptor 3: closing that ends the input. With
+# $program_stderr "full" the program's standard error is /dev/full (a log file
+# on a full disk), with "closed" it starts without one; $log then holds only
+# its standard output.
 log=$(mktemp)
 # On two fully loaded cores a step was seen to take 70 s.
 deadline_seconds=${DEADLINE_SECONDS:-180}
+# Run in the background, so that exec makes the program the process $! names.
+launch() {
+  case ${program_stderr:-} in
+    full) exec "$program" >"$log" 2>/dev/full ;;
+    closed) exec "$program" >"$log" 2>&- ;;
+    *) exec "$program" >"$log" 2>&1 ;;
+  esac
+}
 if [ -n "${program_input:-}" ]; then
-  "$program" <"$program_input" >"$log" 2>&1 &
+  launch <"$program_input" &
   pid=$!
   exec 3>"$program_input"
 else
-  "$program" >"$log" 2>&1 &
+  launch &
   pid=$!
 fi
 started=$(date +%s)
