@@ -16,6 +16,7 @@
 #include <string>
 
 #include "state/database/location.h"
+#include "virtual_display.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
   // 双色球 is the third entry of the sidebar. Its table shows six red balls
   // and one blue ball a draw; a few of each are enough to tell it painted.
   constexpr long kRedPixels = 5000, kBluePixels = 1000;
-  const std::string report = run("cd " + out.string() + " && xvfb-run -a -s '-screen 0 1600x1000x24' " +
-                                 CHECK_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " + out.string() + " 77 225 " +
-                                 std::to_string(kRedPixels) + " " + std::to_string(kBluePixels) + " 2>&1");
+  const std::string report =
+      run("cd " + out.string() + " && " + virtual_display() + CHECK_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " +
+          out.string() + " 77 225 " + std::to_string(kRedPixels) + " " + std::to_string(kBluePixels) + " 2>&1");
 
   EXPECT_NE(report.find("Found database at: \"data.db\""), std::string::npos) << report;
   EXPECT_NE(report.find("\nLoaded 7 lottery types\n"), std::string::npos) << report;
@@ -114,9 +115,9 @@ TEST(DataWindow, ReloadsOnF5AndCtrlRAndRunsItsStartUpAgain) {
   // 福彩3D is the first entry of the sidebar: three green balls a draw.
   constexpr int kFirstRowY = 133;
   constexpr long kGreenPixels = 3000;
-  const std::string report = run("cd " + out.string() + " && xvfb-run -a -s '-screen 0 1600x1000x24' " +
-                                 CHECK_RELOAD_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " + out.string() + " 77 " +
-                                 std::to_string(kFirstRowY) + " " + std::to_string(kGreenPixels) + " 2>&1");
+  const std::string report =
+      run("cd " + out.string() + " && " + virtual_display() + CHECK_RELOAD_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM +
+          " " + out.string() + " 77 " + std::to_string(kFirstRowY) + " " + std::to_string(kGreenPixels) + " 2>&1");
 
   EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
   EXPECT_EQ(report.find("TIMED OUT waiting for "), std::string::npos) << report;
@@ -141,7 +142,7 @@ void expect_a_working_window(const std::string& standard_error) {
   constexpr int kFirstRowY = 133, kRowStep = 46, kMessageRight = 180;
   constexpr long kGreenPixels = 3000;
   const std::string report =
-      run("cd " + out.string() + " && program_stderr=" + standard_error + " xvfb-run -a -s '-screen 0 1600x1000x24' " +
+      run("cd " + out.string() + " && program_stderr=" + standard_error + " " + virtual_display() +
           CHECK_STANDARD_ERROR_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " + out.string() + " " +
           std::to_string(kFirstRowY) + " " + std::to_string(kRowStep) + " " + std::to_string(kGreenPixels) + " 2>&1");
 
@@ -175,9 +176,9 @@ TEST(DataWindow, WithoutADatabaseShowsWhyAndNoSampleGamesOrDraws) {
   // entry lies 101 below it once it stands in for the games.
   constexpr int kFirstRowY = 133, kRowStep = 46, kMessageRight = 180, kChartRowY = kFirstRowY + 101;
   const std::string report =
-      run("cd " + folder.string() + " && xvfb-run -a -s '-screen 0 1600x1000x24' " + CHECK_NO_DATA_WINDOW_SCRIPT + " " +
-          KESTRUNE_PROGRAM + " " + out.string() + " " + std::to_string(kFirstRowY) + " " + std::to_string(kRowStep) +
-          " " + std::to_string(kMessageRight) + " " + std::to_string(kChartRowY) + " 2>&1");
+      run("cd " + folder.string() + " && " + virtual_display() + CHECK_NO_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM +
+          " " + out.string() + " " + std::to_string(kFirstRowY) + " " + std::to_string(kRowStep) + " " +
+          std::to_string(kMessageRight) + " " + std::to_string(kChartRowY) + " 2>&1");
 
   EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
   EXPECT_EQ(report.find("TIMED OUT waiting for "), std::string::npos) << report;

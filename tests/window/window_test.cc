@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "virtual_display.h"
+
 namespace {
 
 using nlohmann::json;
@@ -51,9 +53,8 @@ DisplayRun run_in_display(const char* program, const std::string& shot_name, con
                           const std::string& indicator_colour = "") {
   std::filesystem::create_directories(WINDOW_TEST_OUTPUT);
   std::string shot = std::string(WINDOW_TEST_OUTPUT) + "/" + shot_name;
-  std::string command = std::string("cd ") + WINDOW_TEST_OUTPUT + " && xvfb-run -a -s '-screen 0 1600x1000x24' " +
-                        CHECK_WINDOW_SCRIPT + " " + program + " " + shot + " " + mode + " " + indicator_colour +
-                        " 2>&1";
+  std::string command = std::string("cd ") + WINDOW_TEST_OUTPUT + " && " + virtual_display() + CHECK_WINDOW_SCRIPT +
+                        " " + program + " " + shot + " " + mode + " " + indicator_colour + " 2>&1";
   DisplayRun run{"\n"};
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -111,8 +112,7 @@ TEST(Window, StartUpFailuresEndWithExitCode101) {
   EXPECT_NE(no_display.find("\nFailed to setup app: cannot open the display\n"), std::string::npos) << no_display;
   EXPECT_NE(no_display.find("\nEXIT 101\n"), std::string::npos) << no_display;
 
-  std::string failed_hook =
-      run_command(std::string("xvfb-run -a -s '-screen 0 1600x1000x24' ") + WINDOW_PROBE_PROGRAM + " --failing-setup");
+  std::string failed_hook = run_command(virtual_display() + WINDOW_PROBE_PROGRAM + " --failing-setup");
   EXPECT_NE(failed_hook.find("Failed to setup app: the probe's setup hook failed\n"), std::string::npos) << failed_hook;
   EXPECT_NE(failed_hook.find("\nEXIT 101\n"), std::string::npos) << failed_hook;
 }
