@@ -3,13 +3,12 @@
 // what it answers and stores with a working standard error.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "draw_server.h"
 #include "fault_fixture.h"
 #include "platform/log/testing/standard_error.h"
+#include "testing/read_file.h"
 #include "testing/temp_dir.h"
 
 namespace tallyvane::faults {
@@ -19,6 +18,7 @@ using namespace std::chrono_literals;
 using logging::testing::ScopedStandardError;
 using logging::testing::StandardError;
 using nlohmann::json;
+using test_support::read_file;
 
 constexpr StandardError kFailingPlaces[] = {StandardError::FullDisk, StandardError::ClosedPipe};
 
@@ -26,13 +26,6 @@ struct Outcome {
   std::vector<app::Reply> answers;
   std::map<std::string, Rows> stored;
 };
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // What data.db holds, with the times the rows were written (created_at,
 // last_sync) left out: they differ from run to run.

@@ -4,25 +4,18 @@
 #include <signal.h>
 
 #include <cerrno>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/log/testing/standard_error.h"
+#include "testing/read_file.h"
 #include "testing/temp_dir.h"
 
 namespace tallyvane::logging {
 namespace {
 
+using test_support::read_file;
 using testing::ScopedStandardError;
 using testing::StandardError;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool sigpipe_pending() {
   sigset_t pending;

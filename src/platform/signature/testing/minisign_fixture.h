@@ -15,11 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <span>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "testing/read_file.h"
 #include "testing/temp_dir.h"
 
 extern char** environ;
@@ -43,12 +43,7 @@ inline void run_tool(std::vector<std::string> args, const std::string& output = 
     throw std::runtime_error(args[0] + " failed");
 }
 
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using test_support::read_file;
 
 inline std::string base64(std::string_view text) {
   std::string encoded(sodium_base64_encoded_len(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
