@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include "testing/virtual_display.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -64,39 +66,6 @@ std::string load_average() {
   file >> one >> five >> fifteen;
   return fmt::format("{} {} {}", one, five, fifteen);
 }
-
-// A virtual display that lives as long as the benchmark.
-struct VirtualDisplay {
-  pid_t pid = -1;
-  std::string name;
-
-  VirtualDisplay() {
-    int fds[2];
-    if (pipe(fds) != 0) die("pipe failed");
-    pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    char c;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) die("Xvfb did not start (is the xvfb package installed?)");
-    name = ":" + number;
-  }
-  ~VirtualDisplay() {
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-  }
-};
 
 // Ends the program's whole process group (the web view's helper processes
 // included) and waits until nothing of it is left.
@@ -229,23 +198,24 @@ int main(int argc, char** argv) {
                          .cwd = data_db.parent_path().string(),
                          .done = std::regex("(^|\n)Loaded [0-9]+ lottery types\n")};
 
-  VirtualDisplay virtual_display;
-  Display* display = XOpenDisplay(virtual_display.name.c_str());
-  if (display == nullptr) die(fmt::format("cannot open the display {}", virtual_display.name));
+  auto virtual_display = tallyvane::test_support::VirtualDisplay::start();
+  if (!virtual_display) die(virtual_display.error());
+  Display* display = XOpenDisplay(virtual_display->name().c_str());
+  if (display == nullptr) die(fmt::format("cannot open the display {}", virtual_display->name()));
   XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
 
-  fmt::print("start-up under Xvfb {}, {} runs each, alternating (load average {})\n", virtual_display.name, runs,
+  fmt::print("start-up under Xvfb {}, {} runs each, alternating (load average {})\n", virtual_display->name(), runs,
              load_average());
   for (int i = 0; i < kWarmUpRuns; ++i) {
-    run_once(bare, virtual_display.name, display);
-    run_once(kestrune, virtual_display.name, display);
+    run_once(bare, virtual_display->name(), display);
+    run_once(kestrune, virtual_display->name(), display);
   }
   std::vector<double> bare_mapped, bare_done, kestrune_mapped, kestrune_done;
   for (int i = 0; i < runs; ++i) {
     // Who goes first alternates too, so neither always follows the other.
     for (int turn = 0; turn < 2; ++turn) {
       bool bare_turn = (turn == 0) == (i % 2 == 0);
-      Run run = run_once(bare_turn ? bare : kestrune, virtual_display.name, display);
+      Run run = run_once(bare_turn ? bare : kestrune, virtual_display->name(), display);
       (bare_turn ? bare_mapped : kestrune_mapped).push_back(run.mapped);
       (bare_turn ? bare_done : kestrune_done).push_back(run.done);
     }

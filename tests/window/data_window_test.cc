@@ -21,6 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using DataWindow = OnVirtualDisplay;
 
 struct Game {
   const char* code;
@@ -77,7 +78,7 @@ fs::path folder_with_data(const char* name) {
   return out;
 }
 
-TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
+TEST_F(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
   const fs::path out = folder_with_data("data");
   ASSERT_FALSE(::testing::Test::HasFailure());
 
@@ -85,7 +86,7 @@ TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
   // and one blue ball a draw; a few of each are enough to tell it painted.
   constexpr long kRedPixels = 5000, kBluePixels = 1000;
   const std::string report =
-      run("cd " + out.string() + " && " + virtual_display() + CHECK_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " +
+      run("cd " + out.string() + " && " + on_display() + CHECK_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " +
           out.string() + " 77 225 " + std::to_string(kRedPixels) + " " + std::to_string(kBluePixels) + " 2>&1");
 
   EXPECT_NE(report.find("Found database at: \"data.db\""), std::string::npos) << report;
@@ -108,7 +109,7 @@ TEST(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
 
 // F5 and Ctrl+R run the page's whole start-up again: the game list and,
 // after the update check, the data check; the page then works as before.
-TEST(DataWindow, ReloadsOnF5AndCtrlRAndRunsItsStartUpAgain) {
+TEST_F(DataWindow, ReloadsOnF5AndCtrlRAndRunsItsStartUpAgain) {
   const fs::path out = folder_with_data("reload");
   ASSERT_FALSE(::testing::Test::HasFailure());
 
@@ -116,7 +117,7 @@ TEST(DataWindow, ReloadsOnF5AndCtrlRAndRunsItsStartUpAgain) {
   constexpr int kFirstRowY = 133;
   constexpr long kGreenPixels = 3000;
   const std::string report =
-      run("cd " + out.string() + " && " + virtual_display() + CHECK_RELOAD_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM +
+      run("cd " + out.string() + " && " + on_display() + CHECK_RELOAD_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM +
           " " + out.string() + " 77 " + std::to_string(kFirstRowY) + " " + std::to_string(kGreenPixels) + " 2>&1");
 
   EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
@@ -132,8 +133,9 @@ TEST(DataWindow, ReloadsOnF5AndCtrlRAndRunsItsStartUpAgain) {
 
 // Started where its log lines cannot be written, the window works as it
 // always does: the game list from data.db, and the draws of the game chosen.
-// `standard_error` is what start_program.sh takes as program_stderr.
-void expect_a_working_window(const std::string& standard_error) {
+// `display` starts the command on the case's display, `standard_error` is what
+// start_program.sh takes as program_stderr.
+void expect_a_working_window(const std::string& display, const std::string& standard_error) {
   const fs::path out = folder_with_data(("stderr-" + standard_error).c_str());
   ASSERT_FALSE(::testing::Test::HasFailure());
 
@@ -142,7 +144,7 @@ void expect_a_working_window(const std::string& standard_error) {
   constexpr int kFirstRowY = 133, kRowStep = 46, kMessageRight = 180;
   constexpr long kGreenPixels = 3000;
   const std::string report =
-      run("cd " + out.string() + " && program_stderr=" + standard_error + " " + virtual_display() +
+      run("cd " + out.string() + " && program_stderr=" + standard_error + " " + display +
           CHECK_STANDARD_ERROR_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " + out.string() + " " +
           std::to_string(kFirstRowY) + " " + std::to_string(kRowStep) + " " + std::to_string(kGreenPixels) + " 2>&1");
 
@@ -156,12 +158,12 @@ void expect_a_working_window(const std::string& standard_error) {
 }
 
 // Standard error a log file on a full disk.
-TEST(DataWindow, WorksWithStandardErrorOnAFullDisk) { expect_a_working_window("full"); }
+TEST_F(DataWindow, WorksWithStandardErrorOnAFullDisk) { expect_a_working_window(on_display(), "full"); }
 
 // Started without standard error, as some launchers start a program.
-TEST(DataWindow, WorksWithoutStandardError) { expect_a_working_window("closed"); }
+TEST_F(DataWindow, WorksWithoutStandardError) { expect_a_working_window(on_display(), "closed"); }
 
-TEST(DataWindow, WithoutADatabaseShowsWhyAndNoSampleGamesOrDraws) {
+TEST_F(DataWindow, WithoutADatabaseShowsWhyAndNoSampleGamesOrDraws) {
   const fs::path out = fs::path(WINDOW_TEST_OUTPUT) / "no-data";
   fs::remove_all(out);
   // Two levels down, so that every relative place the program looks in lies
@@ -176,7 +178,7 @@ TEST(DataWindow, WithoutADatabaseShowsWhyAndNoSampleGamesOrDraws) {
   // entry lies 101 below it once it stands in for the games.
   constexpr int kFirstRowY = 133, kRowStep = 46, kMessageRight = 180, kChartRowY = kFirstRowY + 101;
   const std::string report =
-      run("cd " + folder.string() + " && " + virtual_display() + CHECK_NO_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM +
+      run("cd " + folder.string() + " && " + on_display() + CHECK_NO_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM +
           " " + out.string() + " " + std::to_string(kFirstRowY) + " " + std::to_string(kRowStep) + " " +
           std::to_string(kMessageRight) + " " + std::to_string(kChartRowY) + " 2>&1");
 

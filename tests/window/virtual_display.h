@@ -2,19 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
-// The start of a shell command that runs what follows it under a virtual
-// display of its own, 1600x1000 at 24 bits. xvfb-run stops its server
-// without waiting for it to end, and a server started at once on the number
-// just freed was seen to lose its socket to the old one's exit ("cannot open
-// the display"). So each case starts the search for a free number at one of
-// its own, from its name, and each run of a case at the next one.
-inline std::string virtual_display() {
-  static unsigned runs = 0;
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string name = std::string(test->test_suite_name()) + "." + test->name();
-  const unsigned first = 100 + unsigned(std::hash<std::string>{}(name) % 800) + runs++;
-  return "xvfb-run -n " + std::to_string(first) + " -a -s '-screen 0 1600x1000x24' ";
-}
+#include "testing/virtual_display.h"
+
+// The fixture of the real-window cases: each case has a virtual display of
+// its own, ready before the case starts and ended, and waited for, once it
+// ends, whatever its outcome. A display that cannot be started fails the case
+// as that, before any program runs.
+class OnVirtualDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto started = tallyvane::test_support::VirtualDisplay::start();
+    ASSERT_TRUE(started.has_value()) << "The virtual display could not be started: " << started.error();
+    display_.emplace(std::move(*started));
+  }
+
+  // The start of a shell command that runs what follows it on the case's
+  // display; the status of the command is its program's own.
+  std::string on_display() const { return "env -u WAYLAND_DISPLAY DISPLAY=" + display_->name() + " "; }
+
+ private:
+  std::optional<tallyvane::test_support::VirtualDisplay> display_;
+};

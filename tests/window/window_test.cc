@@ -15,6 +15,7 @@
 namespace {
 
 using nlohmann::json;
+using Window = OnVirtualDisplay;
 
 struct DisplayRun {
   std::string report;  // everything check_window.sh printed
@@ -49,11 +50,12 @@ struct DisplayRun {
 
 // With `indicator_colour` ("R,G,B"), the script also measures the data-sync
 // indicator against that colour.
-DisplayRun run_in_display(const char* program, const std::string& shot_name, const char* mode,
-                          const std::string& indicator_colour = "") {
+// `display` starts the command on the case's display (OnVirtualDisplay::on_display).
+DisplayRun run_in_display(const std::string& display, const char* program, const std::string& shot_name,
+                          const char* mode, const std::string& indicator_colour = "") {
   std::filesystem::create_directories(WINDOW_TEST_OUTPUT);
   std::string shot = std::string(WINDOW_TEST_OUTPUT) + "/" + shot_name;
-  std::string command = std::string("cd ") + WINDOW_TEST_OUTPUT + " && " + virtual_display() + CHECK_WINDOW_SCRIPT +
+  std::string command = std::string("cd ") + WINDOW_TEST_OUTPUT + " && " + display + CHECK_WINDOW_SCRIPT +
                         " " + program + " " + shot + " " + mode + " " + indicator_colour + " 2>&1";
   DisplayRun run{"\n"};
   FILE* pipe = popen(command.c_str(), "r");
@@ -74,8 +76,8 @@ std::string run_command(const std::string& command) {
   return output;
 }
 
-TEST(Window, KestruneOpensItsWindowWithThePage) {
-  DisplayRun run = run_in_display(KESTRUNE_PROGRAM, "kestrune.png", "stop");
+TEST_F(Window, KestruneOpensItsWindowWithThePage) {
+  DisplayRun run = run_in_display(on_display(), KESTRUNE_PROGRAM, "kestrune.png", "stop");
   EXPECT_TRUE(run.has_line("SIZE 1200 800")) << run.report;
   EXPECT_TRUE(run.has_line("MINSIZE 800 600")) << run.report;
   EXPECT_TRUE(run.has_line("ICON 32 32")) << run.report;
@@ -90,8 +92,8 @@ TEST(Window, KestruneOpensItsWindowWithThePage) {
 // in #f44336. A click on it forces an update, which fails alike and shows
 // "error" again. The chart glyph must be drawn in that colour, not as a
 // colour emoji.
-TEST(Window, TheDataIndicatorShowsTheStateTheStartUpCheckReachesInItsColour) {
-  DisplayRun run = run_in_display(KESTRUNE_PROGRAM, "kestrune-data-status.png", "stop", "244,67,54");
+TEST_F(Window, TheDataIndicatorShowsTheStateTheStartUpCheckReachesInItsColour) {
+  DisplayRun run = run_in_display(on_display(), KESTRUNE_PROGRAM, "kestrune-data-status.png", "stop", "244,67,54");
   EXPECT_EQ(run.report.find("TIMED OUT waiting for "), std::string::npos) << run.report;
   for (std::string_view tag : {"INDICATOR", "FORCED"}) {
     auto [coloured, showing] = run.indicator(tag);
@@ -107,18 +109,18 @@ TEST(Window, TheDataIndicatorShowsTheStateTheStartUpCheckReachesInItsColour) {
   EXPECT_NE(run.report.find(completed, forced), std::string::npos) << run.report;
 }
 
-TEST(Window, StartUpFailuresEndWithExitCode101) {
+TEST_F(Window, StartUpFailuresEndWithExitCode101) {
   std::string no_display = run_command(std::string("env -u DISPLAY -u WAYLAND_DISPLAY ") + KESTRUNE_PROGRAM);
   EXPECT_NE(no_display.find("\nFailed to setup app: cannot open the display\n"), std::string::npos) << no_display;
   EXPECT_NE(no_display.find("\nEXIT 101\n"), std::string::npos) << no_display;
 
-  std::string failed_hook = run_command(virtual_display() + WINDOW_PROBE_PROGRAM + " --failing-setup");
+  std::string failed_hook = run_command(on_display() + WINDOW_PROBE_PROGRAM + " --failing-setup");
   EXPECT_NE(failed_hook.find("Failed to setup app: the probe's setup hook failed\n"), std::string::npos) << failed_hook;
   EXPECT_NE(failed_hook.find("\nEXIT 101\n"), std::string::npos) << failed_hook;
 }
 
-TEST(Window, ThePageReachesTheHostAndTheProgramThroughTheChannel) {
-  DisplayRun run = run_in_display(WINDOW_PROBE_PROGRAM, "probe.png", "wait");
+TEST_F(Window, ThePageReachesTheHostAndTheProgramThroughTheChannel) {
+  DisplayRun run = run_in_display(on_display(), WINDOW_PROBE_PROGRAM, "probe.png", "wait");
   EXPECT_TRUE(run.has_line("SIZE 1200 800")) << run.report;
   EXPECT_GT(run.colours(), 16) << run.report;
   // The page closed its own window through "plugin:window|close".
