@@ -89,8 +89,9 @@ std::expected<Server, std::string> try_start(const std::string& server) {
   // async-signal-safe calls.
   char displayfd[16];
   std::snprintf(displayfd, sizeof displayfd, "%d", number_out.fd);
-  const char* const argv[] = {server.c_str(), "-displayfd", displayfd, "-screen",          "0",
-                              "1600x1000x24", "-nolisten",  "tcp",     static_cast<char*>(nullptr)};
+  const char* const argv[] = {server.c_str(), "-displayfd", displayfd,
+                              "-screen",      "0",          "1600x1000x24",
+                              "-nolisten",    "tcp",        static_cast<char*>(nullptr)};
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) return std::unexpected(error_text("fork failed"));
@@ -131,8 +132,8 @@ std::expected<Server, std::string> try_start(const std::string& server) {
     if (got <= 0) break;
     number.append(buffer, static_cast<std::size_t>(got));
   }
-  if (auto end = number.find('\n'); end != std::string::npos && end > 0 &&
-                                    number.find_first_not_of("0123456789") == end)
+  if (auto end = number.find('\n');
+      end != std::string::npos && end > 0 && number.find_first_not_of("0123456789") == end)
     return Server{pid, ":" + number.substr(0, end)};
 
   const int status = end_server(pid);

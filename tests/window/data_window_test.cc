@@ -117,8 +117,8 @@ TEST_F(DataWindow, ReloadsOnF5AndCtrlRAndRunsItsStartUpAgain) {
   constexpr int kFirstRowY = 133;
   constexpr long kGreenPixels = 3000;
   const std::string report =
-      run("cd " + out.string() + " && " + on_display() + CHECK_RELOAD_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM +
-          " " + out.string() + " 77 " + std::to_string(kFirstRowY) + " " + std::to_string(kGreenPixels) + " 2>&1");
+      run("cd " + out.string() + " && " + on_display() + CHECK_RELOAD_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " +
+          out.string() + " 77 " + std::to_string(kFirstRowY) + " " + std::to_string(kGreenPixels) + " 2>&1");
 
   EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
   EXPECT_EQ(report.find("TIMED OUT waiting for "), std::string::npos) << report;
@@ -178,8 +178,8 @@ TEST_F(DataWindow, WithoutADatabaseShowsWhyAndNoSampleGamesOrDraws) {
   // entry lies 101 below it once it stands in for the games.
   constexpr int kFirstRowY = 133, kRowStep = 46, kMessageRight = 180, kChartRowY = kFirstRowY + 101;
   const std::string report =
-      run("cd " + folder.string() + " && " + on_display() + CHECK_NO_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM +
-          " " + out.string() + " " + std::to_string(kFirstRowY) + " " + std::to_string(kRowStep) + " " +
+      run("cd " + folder.string() + " && " + on_display() + CHECK_NO_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " +
+          out.string() + " " + std::to_string(kFirstRowY) + " " + std::to_string(kRowStep) + " " +
           std::to_string(kMessageRight) + " " + std::to_string(kChartRowY) + " 2>&1");
 
   EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;

@@ -55,8 +55,8 @@ DisplayRun run_in_display(const std::string& display, const char* program, const
                           const char* mode, const std::string& indicator_colour = "") {
   std::filesystem::create_directories(WINDOW_TEST_OUTPUT);
   std::string shot = std::string(WINDOW_TEST_OUTPUT) + "/" + shot_name;
-  std::string command = std::string("cd ") + WINDOW_TEST_OUTPUT + " && " + display + CHECK_WINDOW_SCRIPT +
-                        " " + program + " " + shot + " " + mode + " " + indicator_colour + " 2>&1";
+  std::string command = std::string("cd ") + WINDOW_TEST_OUTPUT + " && " + display + CHECK_WINDOW_SCRIPT + " " +
+                        program + " " + shot + " " + mode + " " + indicator_colour + " 2>&1";
   DisplayRun run{"\n"};
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
