@@ -89,9 +89,12 @@ std::expected<Server, std::string> try_start(const std::string& server) {
   // async-signal-safe calls.
   char displayfd[16];
   std::snprintf(displayfd, sizeof displayfd, "%d", number_out.fd);
-  const char* const argv[] = {server.c_str(), "-displayfd", displayfd,
-                              "-screen",      "0",          "1600x1000x24",
-                              "-nolisten",    "tcp",        static_cast<char*>(nullptr)};
+  // -noreset: by default an X server resets when its last client leaves and
+  // drops every client still in its connection setup, so a program that
+  // connects while a short-lived client (a window search, a screenshot) goes
+  // was turned away ("cannot open the display").
+  const char* const argv[] = {server.c_str(), "-displayfd", displayfd, "-screen",  "0",
+                              "1600x1000x24", "-nolisten",  "tcp",     "-noreset", static_cast<char*>(nullptr)};
   const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) return std::unexpected(error_text("fork failed"));

@@ -9,8 +9,8 @@
 // The one virtual display of the tests and benchmarks that need a real window.
 namespace tallyvane::test_support {
 
-// An X server (Xvfb, one 1600x1000 screen at 24 bits, no TCP) that belongs to
-// its owner alone. The server picks a free display number itself and tells it
+// An X server (Xvfb, one 1600x1000 screen at 24 bits, no TCP, never reset)
+// that belongs to its owner alone. The server picks a free display number itself and tells it
 // only once it accepts connections, so no one else can race for the number
 // and a client started right after `start` is never refused. The number is
 // free in this network namespace (the server's abstract socket, which clients

@@ -11,15 +11,18 @@
 namespace tallyvane::test_support {
 namespace {
 
-std::string display_info(const std::string& name) {
+// What `command` printed, then "EXIT <its exit code>".
+std::string output_of(const std::string& command) {
   std::string output;
-  FILE* pipe = popen(("xdpyinfo -display " + name + " 2>&1").c_str(), "r");
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
   if (pipe == nullptr) return output;
   char buffer[4096];
   while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
   output += "\nEXIT " + std::to_string(WEXITSTATUS(pclose(pipe)));
   return output;
 }
+
+std::string display_info(const std::string& name) { return output_of("xdpyinfo -display " + name); }
 
 // Two at once, as two cases run at the same time start them: each has a
 // number of its own, takes a client the moment it is handed over, and has
@@ -51,6 +54,20 @@ TEST(VirtualDisplay, EachIsItsOwnTakesClientsAtOnceAndEndsWithItsOwner) {
   EXPECT_EQ(::kill(pid, 0), -1);
   EXPECT_EQ(errno, ESRCH);
   EXPECT_NE(display_info(second->name()).find("\nEXIT 0"), std::string::npos) << second->name();
+}
+
+// A server that resets once its last client leaves drops a client that is
+// connecting meanwhile, as a program does while a window search comes and
+// goes. A reset also clears the root window's properties, which shows it
+// without a race: what one client set there is still there for the next.
+TEST(VirtualDisplay, ALeavingLastClientDoesNotResetIt) {
+  auto display = VirtualDisplay::start();
+  ASSERT_TRUE(display.has_value()) << display.error();
+  const std::string on = "xprop -display " + display->name() + " -root ";
+  const std::string set = output_of(on + "-f TALLYVANE_MARK 8s -set TALLYVANE_MARK kept");
+  ASSERT_NE(set.find("EXIT 0"), std::string::npos) << set;
+  const std::string read = output_of(on + "TALLYVANE_MARK");
+  EXPECT_NE(read.find("TALLYVANE_MARK(STRING) = \"kept\""), std::string::npos) << read;
 }
 
 TEST(VirtualDisplay, AServerThatDoesNotStartIsReportedWithWhatEachTryMet) {
