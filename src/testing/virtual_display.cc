@@ -57,6 +57,7 @@ std::string read_back(int fd) {
   ssize_t got;
   while ((got = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(text.size()))) > 0)
     text.append(buffer, static_cast<std::size_t>(got));
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
   if (text.size() > kOutputTail) text = "..." + text.substr(text.size() - kOutputTail);
   return text.empty() ? "(none)" : text;
 }
