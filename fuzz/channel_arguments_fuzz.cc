@@ -76,10 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      command, argument.key);
         break;
       case Kind::U64:
-        // A whole number that is not negative, whether the reader keeps it signed ("-0") or not.
+        // A whole number that is not negative as written: "-0", which the reader keeps as a signed zero, is
+        // refused as a negative number.
         check_reader(
             tallyvane::lib::u64_argument(args, command, argument.key), value,
-            value && value->is_number_integer() && (value->is_number_unsigned() || value->get<std::int64_t>() >= 0),
+            value && (value->is_number_unsigned() || (value->is_number_integer() && value->get<std::int64_t>() > 0)),
             command, argument.key);
         break;
       case Kind::Bool:
