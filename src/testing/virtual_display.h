@@ -10,15 +10,15 @@
 namespace tallyvane::test_support {
 
 // An X server (Xvfb, one 1600x1000 screen at 24 bits, no TCP, never reset)
-// that belongs to its owner alone. The server picks a free display number itself and tells it
-// only once it accepts connections, so no one else can race for the number
-// and a client started right after `start` is never refused. The number is
-// free in this network namespace (the server's abstract socket, which clients
-// try first, is what it holds; it makes no lock file), so the programs of a
-// case run in the namespace their display was started in. The object ends
-// the server and waits for it, so its number and socket are free again when
-// the object is gone; the server also ends when the thread that started it
-// does.
+// that belongs to its owner alone. The server picks a free display number
+// itself and tells it only once it accepts connections, so no one else can
+// race for the number and a client started right after `start` is never
+// refused. The number is free in this network namespace (the server's
+// abstract socket, which clients try first, is what it holds; it makes no
+// lock file), so the programs of a case run in the namespace their display
+// was started in. The object ends the server and waits for it, so its number
+// and socket are free again when the object is gone; the server also ends
+// when the thread that started it does.
 class VirtualDisplay {
  public:
   // `server` is the program run as the X server: Xvfb on PATH. Only the

@@ -4,23 +4,16 @@
 #include <signal.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string>
+
+#include "testing/command_output.h"
 
 namespace tallyvane::test_support {
 namespace {
 
 // What `command` printed, then "EXIT <its exit code>".
-std::string output_of(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
-  output += "\nEXIT " + std::to_string(WEXITSTATUS(pclose(pipe)));
-  return output;
-}
+std::string output_of(const std::string& command) { return command_output(command + " 2>&1; echo \"EXIT $?\""); }
 
 std::string display_info(const std::string& name) { return output_of("xdpyinfo -display " + name); }
 

@@ -16,11 +16,13 @@
 #include <string>
 
 #include "state/database/location.h"
+#include "testing/command_output.h"
 #include "virtual_display.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tallyvane::test_support::command_output;
 using DataWindow = OnVirtualDisplay;
 
 struct Game {
@@ -52,16 +54,6 @@ void fill(const fs::path& db_path) {
   sqlite3_close(db);
 }
 
-std::string run(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
 long reported(const std::string& report, const std::string& name) {
   auto at = report.find("\n" + name + " ");
   if (at == std::string::npos) return -1;
@@ -85,9 +77,9 @@ TEST_F(DataWindow, ListsTheGamesFromTheFileAndShowsTheChosenTable) {
   // 双色球 is the third entry of the sidebar. Its table shows six red balls
   // and one blue ball a draw; a few of each are enough to tell it painted.
   constexpr long kRedPixels = 5000, kBluePixels = 1000;
-  const std::string report =
-      run("cd " + out.string() + " && " + on_display() + CHECK_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " +
-          out.string() + " 77 225 " + std::to_string(kRedPixels) + " " + std::to_string(kBluePixels) + " 2>&1");
+  const std::string report = command_output("cd " + out.string() + " && " + on_display() + CHECK_DATA_WINDOW_SCRIPT +
+                                            " " + KESTRUNE_PROGRAM + " " + out.string() + " 77 225 " +
+                                            std::to_string(kRedPixels) + " " + std::to_string(kBluePixels) + " 2>&1");
 
   EXPECT_NE(report.find("Found database at: \"data.db\""), std::string::npos) << report;
   EXPECT_NE(report.find("\nLoaded 7 lottery types\n"), std::string::npos) << report;
@@ -116,9 +108,9 @@ TEST_F(DataWindow, ReloadsOnF5AndCtrlRAndRunsItsStartUpAgain) {
   // 福彩3D is the first entry of the sidebar: three green balls a draw.
   constexpr int kFirstRowY = 133;
   constexpr long kGreenPixels = 3000;
-  const std::string report =
-      run("cd " + out.string() + " && " + on_display() + CHECK_RELOAD_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " +
-          out.string() + " 77 " + std::to_string(kFirstRowY) + " " + std::to_string(kGreenPixels) + " 2>&1");
+  const std::string report = command_output("cd " + out.string() + " && " + on_display() + CHECK_RELOAD_WINDOW_SCRIPT +
+                                            " " + KESTRUNE_PROGRAM + " " + out.string() + " 77 " +
+                                            std::to_string(kFirstRowY) + " " + std::to_string(kGreenPixels) + " 2>&1");
 
   EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
   EXPECT_EQ(report.find("TIMED OUT waiting for "), std::string::npos) << report;
@@ -143,10 +135,10 @@ void expect_a_working_window(const std::string& display, const std::string& stan
   // failure text in place of the games would reach past kMessageRight.
   constexpr int kFirstRowY = 133, kRowStep = 46, kMessageRight = 180;
   constexpr long kGreenPixels = 3000;
-  const std::string report =
-      run("cd " + out.string() + " && program_stderr=" + standard_error + " " + display +
-          CHECK_STANDARD_ERROR_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " + out.string() + " " +
-          std::to_string(kFirstRowY) + " " + std::to_string(kRowStep) + " " + std::to_string(kGreenPixels) + " 2>&1");
+  const std::string report = command_output("cd " + out.string() + " && program_stderr=" + standard_error + " " +
+                                            display + CHECK_STANDARD_ERROR_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM +
+                                            " " + out.string() + " " + std::to_string(kFirstRowY) + " " +
+                                            std::to_string(kRowStep) + " " + std::to_string(kGreenPixels) + " 2>&1");
 
   EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
   EXPECT_EQ(report.find("TIMED OUT waiting for "), std::string::npos) << report;
@@ -177,10 +169,10 @@ TEST_F(DataWindow, WithoutADatabaseShowsWhyAndNoSampleGamesOrDraws) {
   // reaches further right than "暂无数据" or "加载中..." would, and the chart
   // entry lies 101 below it once it stands in for the games.
   constexpr int kFirstRowY = 133, kRowStep = 46, kMessageRight = 180, kChartRowY = kFirstRowY + 101;
-  const std::string report =
-      run("cd " + folder.string() + " && " + on_display() + CHECK_NO_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " +
-          out.string() + " " + std::to_string(kFirstRowY) + " " + std::to_string(kRowStep) + " " +
-          std::to_string(kMessageRight) + " " + std::to_string(kChartRowY) + " 2>&1");
+  const std::string report = command_output("cd " + folder.string() + " && " + on_display() +
+                                            CHECK_NO_DATA_WINDOW_SCRIPT + " " + KESTRUNE_PROGRAM + " " + out.string() +
+                                            " " + std::to_string(kFirstRowY) + " " + std::to_string(kRowStep) + " " +
+                                            std::to_string(kMessageRight) + " " + std::to_string(kChartRowY) + " 2>&1");
 
   EXPECT_EQ(report.find("NO WINDOW"), std::string::npos) << report;
   EXPECT_EQ(report.find("TIMED OUT waiting for "), std::string::npos) << report;

@@ -3,18 +3,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <utility>
 
+#include "testing/command_output.h"
 #include "virtual_display.h"
 
 namespace {
 
 using nlohmann::json;
+using tallyvane::test_support::command_output;
 using Window = OnVirtualDisplay;
 
 struct DisplayRun {
@@ -57,23 +58,11 @@ DisplayRun run_in_display(const std::string& display, const char* program, const
   std::string shot = std::string(WINDOW_TEST_OUTPUT) + "/" + shot_name;
   std::string command = std::string("cd ") + WINDOW_TEST_OUTPUT + " && " + display + CHECK_WINDOW_SCRIPT + " " +
                         program + " " + shot + " " + mode + " " + indicator_colour + " 2>&1";
-  DisplayRun run{"\n"};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) run.report.append(buffer, got);
-  pclose(pipe);
-  return run;
+  return DisplayRun{"\n" + command_output(command)};
 }
 
 std::string run_command(const std::string& command) {
-  std::string output = "\n";
-  FILE* pipe = popen((command + " 2>&1; echo \"EXIT $?\"").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
-  pclose(pipe);
-  return output;
+  return "\n" + command_output(command + " 2>&1; echo \"EXIT $?\"");
 }
 
 TEST_F(Window, KestruneOpensItsWindowWithThePage) {
